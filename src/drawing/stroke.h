@@ -1,0 +1,36 @@
+#pragma once
+// What drawing a line needs beyond the painter, and the flattened ellipse outline shared by the
+// drawing of ellipse lines and their conversion into crack paths.
+
+#include "base/geometry.h"
+
+#include <vector>
+
+namespace tess {
+
+// Colour of a selected line, whatever its own colour.
+inline constexpr TAlphaColor kSelectedLineColor = 0x8080FF80;
+// Colour of the heading ticks.
+inline constexpr TAlphaColor kHeadingTickColor = 0xFF00FF00;
+// Fill colour set after the control-point markers (the colour of the ellipse point-count text).
+inline constexpr TAlphaColor kMarkerTextColor = 0xFF008888;
+
+// The project-wide values a line needs for drawing: array copies turn about the project centre and
+// stroke widths in millimetres become pixels at the drawing resolution.
+struct LineDrawContext {
+    int ProjectWidthPx = 0;
+    int ProjectHeightPx = 0;
+    float DrawingPPI = 50.8f;
+};
+
+// Flattened outline of the ellipse with centre M, a half-axis |U - M| across the direction from M
+// to V and a half-axis |V - M| along it (so the outline passes through V). The ellipse is built as
+// four cubic Bezier quarters starting at the end of the first half-axis, each flattened uniformly
+// with a segment count chosen for a tolerance of 5 % of the larger half-axis. The last point repeats
+// the first, so the outline is a closed loop; it never has more than kMaxEllipsePoints points.
+std::vector<TPointF> EllipseOutline(TPointF M, TPointF U, TPointF V);
+
+// A crack path stores at most 200 points and its file keeps one slot beyond the count.
+inline constexpr int kMaxEllipsePoints = 199;
+
+} // namespace tess
