@@ -53,7 +53,9 @@ QStringList Rebuild(CrackNetwork& net, RegionSearch search = RegionSearch::Index
     return lines;
 }
 
-// A ring of paths around (1000, 1000) meeting at shared ends, sizes[k] points for path k.
+// A ring of paths around (1000, 1000) meeting at shared ends, sizes[k] points for path k. All but
+// the first are border paths, so only the first seeds walks (a walk that is refused would
+// otherwise be tried again from every path of the ring).
 CrackNetwork Ring(const std::vector<int>& sizes)
 {
     int total = 0;
@@ -72,6 +74,7 @@ CrackNetwork Ring(const std::vector<int>& sizes)
         for (int k = 0; k < s; ++k)
             p.pn[p.ct++].P = around[std::size_t(at + k)];
         at += s - 1;
+        p.IsBorder = net.CrackCount() > 0 ? 1 : 0;
         AddCrackPath(net, p);
     }
     return net;
@@ -194,7 +197,7 @@ TEST(RebuildRegions, WalkLimits)
         SCOPED_TRACE(c.what);
         CrackNetwork net = Ring(c.sizes);
         const QStringList lines = Rebuild(net);
-        EXPECT_EQ(lines.last(), QString("Total%1").arg(c.regions));
+        EXPECT_EQ(lines, QStringList({QString("id 0 Region %1").arg(c.regions), QString("Total%1").arg(c.regions)}));
         ASSERT_EQ(net.RegionCount(), c.regions);
         for (const TcrackRegion& r : net.CrackRegions)
             EXPECT_LE(r.ct, kMaxRegionPoints);
