@@ -1,0 +1,289 @@
+// The fast exact sample search.
+//
+// Over a window, the masked sum of squared differences splits into three sums:
+//   sum m (a - b)^2 = sum m a^2 + sum m b^2 - 2 sum m a b
+// - sum m a^2 depends on the region only and is computed per column when preparing;
+// - sum m b^2 comes from per-column prefix sums of the photo's squares, two lookups per mask run;
+// - sum m a b is the only per-pixel work: integer multiply-adds over packed channels, one vector
+//   lane per window (see placement_kernel.h).
+// All sums are exact integers, so the score is the reference's to the last unit. A column's share
+// is itself a sum of squares, so a window's running sum only grows, and a tile of windows is
+// abandoned as soon as each of them is above the best score so far.
+
+#include "imaging/placement_kernel.h"
+
+#include "imaging/pattern_match_internal.h"
+
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tess {
+
+using namespace match_detail;
+using namespace placement_detail;
+
+namespace {
+
+// One lane, plain C++: the reference for the vector kernels' lane arithmetic.
+struct PortableOps {
+    using V = std::uint32_t;
+    static constexpr int kLanes = 1;
+    static V Zero() { return 0; }
+    static V AllOnes() { return ~0u; }
+    static V Load(const std::uint32_t* p) { return *p; }
+    static void Store(std::uint32_t* p, V v) { *p = v; }
+    static V Broadcast(std::uint32_t v) { return v; }
+    static V LaneIndex() { return 0; }
+    static V Add(V a, V b) { return a + b; }
+    static V Sub(V a, V b) { return a - b; }
+    // Two 16-bit products summed, as pmaddwd does for small non-negative values.
+    static V Madd(V a, V b) { return (a & 0xFFFFu) * (b & 0xFFFFu) + (a >> 16) * (b >> 16); }
+    static V And(V a, V b) { return a & b; }
+    static V Or(V a, V b) { return a | b; }
+    static V GreaterSigned(V a, V b) { return std::int32_t(a) > std::int32_t(b) ? ~0u : 0u; }
+    static V FlipSign(V a) { return a ^ 0x80000000u; }
+    static bool IsAllOnes(V a) { return a == ~0u; }
+};
+
+// Packs the photo's channels and the prefix sums of their squares, rows 0 .. kPrepStride - 1 of
+// each column that windows reach. Rows past the photo's height hold bytes of the following column
+// (still inside the record); only lanes past the last window read them.
+void PreparePhotoPortable(const TPattern& photo, std::uint32_t* rg, std::uint32_t* bl, std::uint32_t* sq)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&photo);
+    for (int x = 0; x < photo.Width; ++x) {
+        const std::uint8_t* r = bytes + offsetof(TPattern, R) + x * kPatternSide;
+        const std::uint8_t* g = bytes + offsetof(TPattern, G) + x * kPatternSide;
+        const std::uint8_t* b = bytes + offsetof(TPattern, B) + x * kPatternSide;
+        const std::uint8_t* l = bytes + offsetof(TPattern, L) + x * kPatternSide;
+        std::uint32_t* prg = rg + x * kPrepStride;
+        std::uint32_t* pbl = bl + x * kPrepStride;
+        std::uint32_t* psq = sq + x * kPrepStride;
+        std::uint32_t sum = 0;
+        psq[0] = 0;
+        for (int y = 0; y < kPrepStride; ++y) {
+            prg[y] = std::uint32_t(r[y]) | std::uint32_t(g[y]) << 16;
+            pbl[y] = std::uint32_t(b[y]) | std::uint32_t(l[y]) << 16;
+            sum += std::uint32_t(r[y] * r[y] + g[y] * g[y] + b[y] * b[y] + l[y] * l[y]);
+            if (y + 1 < kPrepStride)
+                psq[y + 1] = sum;
+        }
+    }
+}
+
+#if defined(__SSE2__)
+
+struct Sse2Ops {
+    using V = __m128i;
+    static constexpr int kLanes = 4;
+    static V Zero() { return _mm_setzero_si128(); }
+    static V AllOnes() { return _mm_set1_epi32(-1); }
+    static V Load(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void Store(std::uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static V Broadcast(std::uint32_t v) { return _mm_set1_epi32(int(v)); }
+    static V LaneIndex() { return _mm_setr_epi32(0, 1, 2, 3); }
+    static V Add(V a, V b) { return _mm_add_epi32(a, b); }
+    static V Sub(V a, V b) { return _mm_sub_epi32(a, b); }
+    static V Madd(V a, V b) { return _mm_madd_epi16(a, b); }
+    static V And(V a, V b) { return _mm_and_si128(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    static V GreaterSigned(V a, V b) { return _mm_cmpgt_epi32(a, b); }
+    static V FlipSign(V a) { return _mm_xor_si128(a, _mm_set1_epi32(std::int32_t(0x80000000u))); }
+    static bool IsAllOnes(V a) { return _mm_movemask_epi8(a) == 0xFFFF; }
+};
+
+// PreparePhotoPortable, sixteen rows at a time.
+void PreparePhotoSse2(const TPattern& photo, std::uint32_t* rg, std::uint32_t* bl, std::uint32_t* sq)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&photo);
+    const __m128i zero = _mm_setzero_si128();
+    for (int x = 0; x < photo.Width; ++x) {
+        const std::uint8_t* planes[4];
+        for (int c = 0; c < 4; ++c)
+            planes[c] = bytes + offsetof(TPattern, R) + std::size_t(c) * kPatternPlaneBytes + std::size_t(x) * kPatternSide;
+        std::uint32_t* prg = rg + x * kPrepStride;
+        std::uint32_t* pbl = bl + x * kPrepStride;
+        std::uint32_t* psq = sq + x * kPrepStride;
+        psq[0] = 0;
+        __m128i carry = zero;
+        for (int y = 0; y < kPrepStride; y += 16) {
+            __m128i v[4];
+            for (int c = 0; c < 4; ++c)
+                v[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[c] + y));
+            const __m128i r0 = _mm_unpacklo_epi8(v[0], zero), r1 = _mm_unpackhi_epi8(v[0], zero);
+            const __m128i g0 = _mm_unpacklo_epi8(v[1], zero), g1 = _mm_unpackhi_epi8(v[1], zero);
+            const __m128i b0 = _mm_unpacklo_epi8(v[2], zero), b1 = _mm_unpackhi_epi8(v[2], zero);
+            const __m128i l0 = _mm_unpacklo_epi8(v[3], zero), l1 = _mm_unpackhi_epi8(v[3], zero);
+            const __m128i words[2][4] = {
+                {_mm_unpacklo_epi16(r0, g0), _mm_unpackhi_epi16(r0, g0), _mm_unpacklo_epi16(r1, g1), _mm_unpackhi_epi16(r1, g1)},
+                {_mm_unpacklo_epi16(b0, l0), _mm_unpackhi_epi16(b0, l0), _mm_unpacklo_epi16(b1, l1), _mm_unpackhi_epi16(b1, l1)},
+            };
+            for (int k = 0; k < 4; ++k) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(prg + y + 4 * k), words[0][k]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pbl + y + 4 * k), words[1][k]);
+                // Squares of four rows, then their running sum.
+                __m128i s = _mm_add_epi32(_mm_madd_epi16(words[0][k], words[0][k]), _mm_madd_epi16(words[1][k], words[1][k]));
+                s = _mm_add_epi32(s, _mm_slli_si128(s, 4));
+                s = _mm_add_epi32(s, _mm_slli_si128(s, 8));
+                s = _mm_add_epi32(s, carry);
+                carry = _mm_shuffle_epi32(s, _MM_SHUFFLE(3, 3, 3, 3));
+                // Rows y + 4k + 1 .. + 4; the last store of a column spills one word into the next
+                // column's first word, which that column then sets (or into the slack).
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(psq + y + 4 * k + 1), s);
+            }
+        }
+    }
+}
+
+#endif
+
+bool HasAvx2()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+namespace placement_detail {
+
+void SearchPortable(const KernelInput& in, std::uint32_t& bestScore, int& bestX, int& bestY)
+{
+    SearchWindows<PortableOps, 8>(in, bestScore, bestX, bestY);
+}
+
+#if defined(__SSE2__)
+void SearchSse2(const KernelInput& in, std::uint32_t& bestScore, int& bestX, int& bestY)
+{
+    SearchWindows<Sse2Ops, 8>(in, bestScore, bestX, bestY);
+}
+#else
+void SearchSse2(const KernelInput& in, std::uint32_t& bestScore, int& bestX, int& bestY)
+{
+    SearchPortable(in, bestScore, bestX, bestY);
+}
+#endif
+
+} // namespace placement_detail
+
+PlacementSearch::PlacementSearch(const TPattern& region)
+{
+    const std::optional<Box> box = RegionBox(region);
+    if (!box)
+        return;
+    minX_ = box->minX;
+    minY_ = box->minY;
+    w_ = box->w;
+    h_ = box->h;
+    for (int dx = 0; dx < w_; ++dx) {
+        const int x = minX_ + dx;
+        RegionColumn col{};
+        col.dx = dx;
+        col.pixelBegin = std::int32_t(pixels_.size());
+        col.runBegin = std::int32_t(runs_.size());
+        for (int dy = 0; dy < h_; ++dy) {
+            const int y = minY_ + dy;
+            if (region.Mask[x][y] == 0)
+                continue;
+            const std::uint32_t r = region.R[x][y], g = region.G[x][y], b = region.B[x][y], l = region.L[x][y];
+            pixels_.push_back({r | g << 16, b | l << 16, dy});
+            col.sumSquares += r * r + g * g + b * b + l * l;
+            if (std::size_t(col.runBegin) < runs_.size() && runs_.back().last == dy - 1)
+                runs_.back().last = dy;
+            else
+                runs_.push_back({dy, dy});
+        }
+        col.pixelEnd = std::int32_t(pixels_.size());
+        col.runEnd = std::int32_t(runs_.size());
+        if (col.pixelEnd > col.pixelBegin)
+            columns_.push_back(col);
+    }
+    count_ = std::int32_t(pixels_.size());
+}
+
+PlacementKernel PlacementSearch::BestKernel()
+{
+    if (HasAvx2())
+        return PlacementKernel::Avx2;
+#if defined(__SSE2__)
+    return PlacementKernel::Sse2;
+#else
+    return PlacementKernel::Portable;
+#endif
+}
+
+bool PlacementSearch::KernelAvailable(PlacementKernel kernel)
+{
+    switch (kernel) {
+    case PlacementKernel::Portable:
+        return true;
+    case PlacementKernel::Sse2:
+#if defined(__SSE2__)
+        return true;
+#else
+        return false;
+#endif
+    case PlacementKernel::Avx2:
+        return HasAvx2();
+    }
+    return false;
+}
+
+std::optional<TMatchResult> PlacementSearch::Find(const TPattern& photo, std::int64_t limit, PlacementKernel kernel) const
+{
+    if (count_ == 0 || limit <= 0)
+        return std::nullopt;
+    const Box box{minX_, minY_, w_, h_};
+    if (!BoxFitsPhoto(box, photo))
+        return std::nullopt;
+    if (!KernelAvailable(kernel))
+        kernel = BestKernel();
+
+    // Every real score is below 2^32 - 1, so a larger limit changes nothing.
+    std::uint32_t best = limit >= kNoMatchScore ? std::uint32_t(kNoMatchScore) : std::uint32_t(limit);
+    int bestX = 0, bestY = -1;
+
+    alignas(32) std::uint32_t rg[kPrepWords];
+    alignas(32) std::uint32_t bl[kPrepWords];
+    alignas(32) std::uint32_t sq[kPrepWords];
+    KernelInput in{columns_.data(), int(columns_.size()), pixels_.data(), runs_.data(), rg, bl, sq,
+                   photo.Height - h_ + 1, photo.Width - w_ + 1};
+    switch (kernel) {
+    case PlacementKernel::Portable:
+        PreparePhotoPortable(photo, rg, bl, sq);
+        SearchPortable(in, best, bestX, bestY);
+        break;
+#if defined(__SSE2__)
+    case PlacementKernel::Sse2:
+        PreparePhotoSse2(photo, rg, bl, sq);
+        SearchSse2(in, best, bestX, bestY);
+        break;
+    case PlacementKernel::Avx2:
+        PreparePhotoSse2(photo, rg, bl, sq);
+        SearchAvx2(in, best, bestX, bestY);
+        break;
+#else
+    default:
+        PreparePhotoPortable(photo, rg, bl, sq);
+        SearchPortable(in, best, bestX, bestY);
+        break;
+#endif
+    }
+    if (bestY < 0)
+        return std::nullopt;
+    return MakeResult(best, count_, bestX, bestY, box);
+}
+
+std::optional<TMatchResult> FindBestPlacementFast(const TPattern& region, const TPattern& photo)
+{
+    return PlacementSearch(region).Find(photo);
+}
+
+} // namespace tess
