@@ -1,0 +1,130 @@
+#include "cli/gcode_command.h"
+
+#include "base/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace tess::cli {
+namespace {
+
+class GcodeCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        plt_ = Write(QStringLiteral("drawing.plt"), "IN;\nPU0 0;\nPD100 0;\nPD100 50;\n");
+        nc_ = dir_.filePath(QStringLiteral("drawing.nc"));
+    }
+
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    // Runs the command; returns what it printed.
+    QString Run(QStringList args)
+    {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), &std::fclose);
+        EXPECT_EQ(RunGcode(args, out.get()), 0);
+        std::rewind(out.get());
+        QByteArray printed;
+        char buffer[256];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, out.get())) > 0)
+            printed.append(buffer, qsizetype(n));
+        return QString::fromUtf8(printed);
+    }
+
+    QStringList Output() const
+    {
+        QFile f(nc_);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.takeLast(), QString()) << "every line ends with a line feed";
+        return lines;
+    }
+
+    QTemporaryDir dir_;
+    QString plt_, nc_;
+};
+
+TEST_F(GcodeCommand, WritesTheFittedDrawingsGcode)
+{
+    const QString printed =
+        Run({plt_, QStringLiteral("--out"), nc_, QStringLiteral("--size"), QStringLiteral("1000x1000")});
+    // Fitted into 1000 x 1000: (0,250), (1000,250), (1000,750); two pieces at 2 pixels per mm.
+    const QStringList lines = Output();
+    ASSERT_EQ(lines.size(), 1 + 1 + 1 + 2 * 200 + 1);
+    EXPECT_EQ(lines[0], QLatin1String("G00 z-3"));
+    EXPECT_EQ(lines[1], QLatin1String("G00 X0.0000 Y125.0000 Z-3.0000"));
+    EXPECT_EQ(lines[2], lines[1]);
+    // The head tapers over 150 pixels; the first point takes the width of the second, 5 pixels on.
+    EXPECT_EQ(lines[3], QLatin1String("G00 X0.0000 Y125.0000 Z0.2503"));
+    EXPECT_EQ(lines[202], QLatin1String("G00 X500.0000 Y125.0000 Z1.7000")) << "full width 1.5 mm";
+    EXPECT_EQ(lines[402], QLatin1String("G00 X500.0000 Y375.0000 Z0.2000"));
+    EXPECT_EQ(lines[403], QLatin1String("G00 z-3"));
+    EXPECT_TRUE(printed.startsWith(QLatin1String("lines: 1\ngcode lines: 404\npainted length: 7")))
+        << printed.toStdString();
+}
+
+TEST_F(GcodeCommand, OptionsSetSizeResolutionWidthsAndSplineMode)
+{
+    Run({plt_, QStringLiteral("--out=") + nc_, QStringLiteral("--size"), QStringLiteral("200x100"),
+         QStringLiteral("--ppi"), QStringLiteral("25.4"), QStringLiteral("--width"), QStringLiteral("3"),
+         QStringLiteral("--head"), QStringLiteral("0.01"), QStringLiteral("--tail"), QStringLiteral("0.5"),
+         QStringLiteral("--spline")});
+    // One smooth piece through (0,0), (200,0), (200,100) at one pixel per millimetre.
+    const QStringList lines = Output();
+    ASSERT_EQ(lines.size(), 1 + 1 + 1 + 200 + 1);
+    EXPECT_EQ(lines[1], QLatin1String("G00 X0.0000 Y0.0000 Z-3.0000"));
+    EXPECT_EQ(lines[3 + 20].section(u' ', 3), QLatin1String("Z3.2000")) << "full width past the short head";
+    EXPECT_EQ(lines[202], QLatin1String("G00 X200.0000 Y100.0000 Z0.2000"));
+}
+
+TEST_F(GcodeCommand, RefusesBadArgumentsAndFilesWithoutWriting)
+{
+    Write(QStringLiteral("empty.plt"), QByteArray());
+    Write(QStringLiteral("bad.plt"), "PU0 0;\nPD10,10;\n");
+    const QString keep = Write(QStringLiteral("kept.nc"), "keep");
+    const QString out = QStringLiteral("--out");
+    const QStringList cases[] = {
+        {plt_},
+        {plt_, out, keep, QStringLiteral("--size"), QStringLiteral("10x0")},
+        {plt_, out, keep, QStringLiteral("--size"), QStringLiteral("9000x100")},
+        {plt_, out, keep, QStringLiteral("--size"), QStringLiteral("big")},
+        {plt_, out, keep, QStringLiteral("--ppi"), QStringLiteral("0")},
+        {plt_, out, keep, QStringLiteral("--ppi"), QStringLiteral("nan")},
+        {plt_, out, keep, QStringLiteral("--width"), QStringLiteral("6")},
+        {plt_, out, keep, QStringLiteral("--width"), QStringLiteral("0.05")},
+        {plt_, out, keep, QStringLiteral("--head"), QStringLiteral("0.6")},
+        {plt_, out, keep, QStringLiteral("--tail"), QStringLiteral("inf")},
+        {plt_, out, keep, QStringLiteral("--speed"), QStringLiteral("3")},
+        {plt_, plt_, out, keep},
+        {dir_.filePath(QStringLiteral("missing.plt")), out, keep},
+        {dir_.filePath(QStringLiteral("empty.plt")), out, keep},
+        {dir_.filePath(QStringLiteral("bad.plt")), out, keep},
+        {plt_, out, dir_.filePath(QStringLiteral("no/such/folder/x.nc"))},
+    };
+    for (const QStringList& args : cases) {
+        EXPECT_THROW(RunGcode(args, stdout), Error) << args.join(u' ').toStdString();
+        QFile f(keep);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("keep")) << args.join(u' ').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(nc_));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 4) << "no stray temporary files";
+}
+
+} // namespace
+} // namespace tess::cli
