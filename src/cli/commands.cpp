@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "base/error.h"
+#include "cli/project_commands.h"
 
 #include <QString>
 
@@ -16,9 +17,27 @@ const char* const kUsage =
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n"
     "\n"
-    "Commands:\n";
+    "Commands:\n"
+    "  new DIR [--name TEXT] [--size WxH] [--ppi R]\n"
+    "      create a project folder (defaults \"untitled\", 2000x2000, 50.8 ppi)\n"
+    "  info DIR\n"
+    "      name, size, resolution and the counts of paths, regions and cells\n"
+    "  draw DIR TYPE \"x,y x,y ...\" [--sharp I,J,...] [--seed N] [--no-snap]\n"
+    "      add a line to the crack network as the editor's right click does;\n"
+    "      TYPE: spline | polyline | tearer | ellipse | closed-spline | polygon\n"
+    "  trim DIR\n"
+    "      delete every path with a free end (\"Trim All\")\n"
+    "  regions DIR [--preview PNG]\n"
+    "      rebuild the regions and print the listing; --preview writes the region preview\n";
 
-void Print(std::FILE* f, const QString& text) { std::fputs(text.toLocal8Bit().constData(), f); }
+struct Command {
+    const char* name;
+    int (*run)(const QStringList& args, std::FILE* out);
+};
+
+const Command kCommands[] = {
+    {"new", RunNew}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions},
+};
 
 } // namespace
 
@@ -34,6 +53,9 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err)
             Print(out, QStringLiteral("tessarine-cli %1\n").arg(QStringLiteral(TESSARINE_VERSION)));
             return 0;
         }
+        for (const Command& c : kCommands)
+            if (args.front() == QLatin1String(c.name))
+                return c.run(args.mid(1), out);
         throw Error(QStringLiteral("unknown command \"%1\" (see --help)").arg(args.front()));
     } catch (const std::exception& e) {
         Print(err, QStringLiteral("tessarine-cli: %1\n").arg(QString::fromUtf8(e.what())));

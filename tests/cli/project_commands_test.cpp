@@ -1,0 +1,137 @@
+// tessarine-cli's project commands driven through the dispatcher, on temporary folders.
+#include "cli/commands.h"
+
+#include "base/binary_io.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace tess::cli {
+namespace {
+
+struct Result {
+    int status;
+    QString out;
+    QString err;
+};
+
+Result Cli(const QStringList& args)
+{
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = Run(args, out, err);
+    const auto slurp = [](std::FILE* f) {
+        std::rewind(f);
+        QByteArray bytes;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            bytes.append(buf, qsizetype(n));
+        std::fclose(f);
+        return QString::fromUtf8(bytes);
+    };
+    return {status, slurp(out), slurp(err)};
+}
+
+class ProjectCommands : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    QString dir = tmp.filePath(QStringLiteral("proj"));
+    QString file(const char* name) const { return QDir(dir).filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(ProjectCommands, NewWritesTheThreeFilesAndInfoReadsThem)
+{
+    ASSERT_EQ(Cli({"new", dir, "--name", "Garden", "--size", "1200x900", "--ppi", "100"}).status, 0);
+    EXPECT_EQ(QFileInfo(file("Prjcfg.dat")).size(), 292);
+    EXPECT_EQ(ReadWholeFile(file("cellplan.Celldata")), QByteArray(4, '\0'));
+    // Four border paths of two points: 4 + 4 * (14 + 3 * 16) bytes.
+    EXPECT_EQ(QFileInfo(file("vector.VLdata")).size(), 4 + 4 * (14 + 48));
+
+    const Result info = Cli({"info", dir});
+    ASSERT_EQ(info.status, 0) << info.err.toStdString();
+    EXPECT_EQ(info.out, QStringLiteral("name: Garden\nwidth: 1200\nheight: 900\nppi: 100\npaths: 4\nregions: 0\ncells: 0\n"));
+}
+
+TEST_F(ProjectCommands, LineAcrossTheFrameTrimsToTwoRegions)
+{
+    ASSERT_EQ(Cli({"new", dir, "--size", "1000x1000"}).status, 0);
+    ASSERT_EQ(Cli({"draw", dir, "spline", "10,500 400,450 600,550 990,500"}).status, 0);
+    ASSERT_EQ(Cli({"trim", dir}).status, 0);
+    const Result regions = Cli({"regions", dir, "--preview", tmp.filePath(QStringLiteral("preview.png"))});
+    ASSERT_EQ(regions.status, 0) << regions.err.toStdString();
+    EXPECT_TRUE(regions.out.endsWith(QStringLiteral("Total2\n"))) << regions.out.toStdString();
+    QImage preview(tmp.filePath(QStringLiteral("preview.png")));
+    ASSERT_EQ(preview.size(), QSize(1000, 1000));
+    EXPECT_EQ(preview.pixel(10, 10), 0xFFFFFFFFu);      // outside the frame
+    EXPECT_NE(preview.pixel(500, 200), preview.pixel(500, 800)); // the two regions differ
+}
+
+TEST_F(ProjectCommands, SnappedPolylineClosesOnBorderAndTearerIsSeeded)
+{
+    ASSERT_EQ(Cli({"new", dir, "--size", "1000x1000"}).status, 0);
+    // Ends 10 pixels from the border corners snap onto them.
+    ASSERT_EQ(Cli({"draw", dir, "polyline", "60,60 500,500 940,940"}).status, 0);
+    ASSERT_EQ(Cli({"draw", dir, "tearer", "50,200 950,200", "--seed", "3"}).status, 0);
+    const QByteArray first = ReadWholeFile(file("vector.VLdata"));
+
+    QTemporaryDir other;
+    const QString dir2 = other.filePath(QStringLiteral("p"));
+    ASSERT_EQ(Cli({"new", dir2, "--size", "1000x1000"}).status, 0);
+    ASSERT_EQ(Cli({"draw", dir2, "polyline", "60,60 500,500 940,940"}).status, 0);
+    ASSERT_EQ(Cli({"draw", dir2, "tearer", "50,200 950,200", "--seed", "3"}).status, 0);
+    EXPECT_EQ(ReadWholeFile(QDir(dir2).filePath(QStringLiteral("vector.VLdata"))), first);
+
+    const Result regions = Cli({"regions", dir});
+    EXPECT_TRUE(regions.out.contains(QStringLiteral("Total"))) << regions.out.toStdString();
+    EXPECT_FALSE(regions.out.endsWith(QStringLiteral("Total0\n")));
+}
+
+TEST_F(ProjectCommands, BadInputFailsWithAMessageAndChangesNothing)
+{
+    ASSERT_EQ(Cli({"new", dir}).status, 0);
+    const QByteArray vector = ReadWholeFile(file("vector.VLdata"));
+    const QStringList bad[] = {
+        {"new", dir},                                    // already a project
+        {"new", tmp.filePath("x"), "--ppi", "0"},
+        {"new", tmp.filePath("y"), "--size", "20000x10"},
+        {"new", tmp.filePath("z"), "--size", "axb"},
+        {"draw", dir, "spline", "100,100"},              // one point
+        {"draw", dir, "circle", "1,1 2,2"},
+        {"draw", dir, "spline", "1,1 2,oops"},
+        {"draw", dir, "spline", "100,100 200,200", "--sharp", "5"},
+        {"draw", dir, "tearer", "1,1 2,2 3,3"},
+        {"draw", tmp.filePath("missing"), "spline", "1,1 5,5"},
+        {"trim"},
+        {"info", dir, "--bogus"},
+        {"frobnicate"},
+    };
+    for (const QStringList& args : bad) {
+        const Result r = Cli(args);
+        EXPECT_EQ(r.status, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("tessarine-cli: "))) << r.err.toStdString();
+    }
+    EXPECT_EQ(ReadWholeFile(file("vector.VLdata")), vector);
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("x")));
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("y")));
+}
+
+TEST(Cli, HelpAndVersion)
+{
+    const Result help = Cli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("regions DIR")));
+    const Result version = Cli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("tessarine-cli ")));
+}
+
+} // namespace
+} // namespace tess::cli
