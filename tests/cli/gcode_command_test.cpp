@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -90,6 +91,37 @@ TEST_F(GcodeCommand, OptionsSetSizeResolutionWidthsAndSplineMode)
     EXPECT_EQ(lines[1], QLatin1String("G00 X0.0000 Y0.0000 Z-3.0000"));
     EXPECT_EQ(lines[3 + 20].section(u' ', 3), QLatin1String("Z3.2000")) << "full width past the short head";
     EXPECT_EQ(lines[202], QLatin1String("G00 X200.0000 Y100.0000 Z0.2000"));
+}
+
+TEST_F(GcodeCommand, ADrawingOfSeveralLongStrokes)
+{
+    // Three circles of 120 pen-down points: each becomes a line of 100 control points and one of
+    // 22 that carries on from its last point.
+    QByteArray text = "IN;\nSP1;\n";
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i <= 120; ++i) {
+            const double a = 2 * 3.14159265358979 * i / 120;
+            text += QStringLiteral("%1%2 %3;\n")
+                        .arg(i == 0 ? QStringLiteral("PU") : QStringLiteral("PD"))
+                        .arg(qRound(1000 * c + 400 * std::cos(a)))
+                        .arg(qRound(400 * std::sin(a)))
+                        .toLatin1();
+        }
+    }
+    text += "SP0;\n";
+    const QString circles = Write(QStringLiteral("circles.plt"), text);
+
+    // Sharp points: a piece per segment, 200 moves each.
+    const QString printed = Run({circles, QStringLiteral("--out"), nc_});
+    EXPECT_TRUE(printed.startsWith(QLatin1String("lines: 6\ngcode lines: 72019\n"))) << printed.toStdString();
+    EXPECT_EQ(Output().size(), 1 + 3 * ((3 + 200 * 99) + (3 + 200 * 21)));
+
+    // Spline mode: one piece per line.
+    Run({circles, QStringLiteral("--out"), nc_, QStringLiteral("--spline")});
+    const QStringList lines = Output();
+    EXPECT_EQ(lines.size(), 1 + 6 * (3 + 200));
+    for (const QString& line : lines)
+        ASSERT_TRUE(line == QLatin1String("G00 z-3") || line.startsWith(QLatin1String("G00 X"))) << line.toStdString();
 }
 
 TEST_F(GcodeCommand, RefusesBadArgumentsAndFilesWithoutWriting)

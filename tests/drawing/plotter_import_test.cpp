@@ -266,7 +266,7 @@ TEST(ImportPlt, SurvivesMutatedText)
     const char alphabet[] = "PUDpud0123456789 -+;,\n\r\t.eE\x00\xff";
     Random random(20260101);
     int accepted = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 10000; ++round) {
         QByteArray text = seed;
         const int edits = 1 + int(random.Below(6));
         for (int e = 0; e < edits; ++e) {
