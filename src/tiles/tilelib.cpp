@@ -167,7 +167,14 @@ bool TileLibrary::ReadTileLib(const QString& path, double sceneScale, QStringLis
 {
     TTileLib lib;
     try {
-        lib = TileLibFromBytes(ReadWholeFile(path), path);
+        // Bytes past the record are ignored, so a huge file costs no more than a proper one.
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("%1: cannot open for reading (%2)").arg(path, f.errorString()));
+        const QByteArray bytes = f.read(kTileLibSize);
+        if (f.error() != QFileDevice::NoError)
+            throw Error(QStringLiteral("%1: read failed (%2)").arg(path, f.errorString()));
+        lib = TileLibFromBytes(bytes, path);
     } catch (const Error& err) {
         messages << err.message();
         return false;

@@ -168,13 +168,13 @@ private slots:
         QVERIFY(!library.IsLoaded());
     }
 
-    // With TESS_SCREENSHOT_DIR set, the built-in libraries are unpacked into a fresh documents
-    // folder and the window is saved as a picture after a click on the default library.
-    void screenshotWithBuiltinLibraries()
+    // First start on a fresh documents folder: the built-in libraries are unpacked, listed, and
+    // "demo10" is selected. With TESS_SCREENSHOT_DIR set the window is also saved as a picture
+    // after a click on the default library.
+    void firstStartListsTheBuiltinLibraries()
     {
-        const QString outDir = qEnvironmentVariable("TESS_SCREENSHOT_DIR");
-        if (outDir.isEmpty() || !HasBuiltinData())
-            QSKIP("set TESS_SCREENSHOT_DIR in a build with the built-in data");
+        if (!HasBuiltinData())
+            QSKIP("this build carries no built-in data");
         const WorkFolders folders = CreateWorkFolders(root->filePath("Documents"));
         ExtractBuiltinData(folders);
         TileLibrary library;
@@ -188,7 +188,11 @@ private slots:
         QCOMPARE(window.LibraryList()->count(), 4);
         QCOMPARE(ShortText(library.CurrentLib().Head.Name), QStringLiteral("demo10"));
         ClickRow(window.LibraryList(), window.LibraryList()->currentRow());
-        QVERIFY(window.grab().save(QDir(outDir).filePath("tile_mosaic_maker.png")));
+        QCOMPARE(window.InfoMemo()->toPlainText().split('\n')[0], QStringLiteral("-= demo10 =-"));
+        QCOMPARE(window.Preview()->size(), QSize(160, 12 * 48));
+        const QString outDir = qEnvironmentVariable("TESS_SCREENSHOT_DIR");
+        if (!outDir.isEmpty())
+            QVERIFY(window.grab().save(QDir(outDir).filePath("tile_mosaic_maker.png")));
     }
 
 private:
