@@ -1,12 +1,584 @@
 #include "app/main_window.h"
 
+#include "app/about_window.h"
+#include "app/guide.h"
+#include "app/image_view.h"
+#include "app/layer_view.h"
+#include "app/magnifier_window.h"
+#include "app/option_window.h"
+#include "app/picture_file.h"
+#include "app/region_preview_window.h"
+#include "app/ruler.h"
+#include "base/error.h"
+#include "crack/crack_render.h"
+#include "crack/path_ends.h"
+#include "crack/regions.h"
+#include "crack/vector_file.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace tess {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+namespace {
+
+constexpr int kLeftPanelWidth = 260;
+constexpr int kOpacitySliderWidth = 110;
+
+QPushButton* MakeButton(const QString& caption, const QString& name, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setFocusPolicy(Qt::NoFocus); // keys belong to the canvas tools, not to the last clicked button
+    return b;
+}
+
+// A button for a command whose window comes with a later part of the program.
+QPushButton* MakeDisabledButton(const QString& caption, const QString& name, QWidget* parent)
+{
+    QPushButton* b = MakeButton(caption, name, parent);
+    b->setEnabled(false);
+    return b;
+}
+
+QSlider* MakeSlider(const QString& name, int lo, int hi, int value, QWidget* parent)
+{
+    auto* s = new QSlider(Qt::Horizontal, parent);
+    s->setObjectName(name);
+    s->setRange(lo, hi);
+    s->setValue(value);
+    s->setFixedWidth(kOpacitySliderWidth);
+    s->setFocusPolicy(Qt::NoFocus);
+    return s;
+}
+
+QIcon MagnifierIcon()
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 2.0));
+    p.drawEllipse(QRectF(3, 3, 12, 12));
+    p.setPen(QPen(Qt::black, 3.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(14, 14), QPointF(21, 21));
+    return QIcon(pm);
+}
+
+PointerButtons ToButtons(Qt::MouseButtons b)
+{
+    return PointerButtons{b.testFlag(Qt::LeftButton), b.testFlag(Qt::RightButton)};
+}
+
+KeyModifiers ToModifiers(Qt::KeyboardModifiers m) { return KeyModifiers{m.testFlag(Qt::ControlModifier)}; }
+
+} // namespace
+
+MainWindow::MainWindow(Prompts prompts, QWidget* parent)
+    : QMainWindow(parent), editor_(doc_, settings_), prompts_(std::move(prompts))
 {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("Tessarine"));
+    setWindowTitle(QLatin1String(kProductName));
     resize(1200, 960);
+
+    canvas_ = new EditorCanvas;
+    canvas_->Surface()->SetClient(this);
+    canvas_->ScrollView()->viewport()->setBackgroundRole(QPalette::Dark);
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Layout_main"));
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(BuildLeftPanel());
+    body->addWidget(canvas_, 1);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(4, 4, 4, 0);
+    column->addWidget(BuildTopStrip());
+    column->addLayout(body, 1);
+    setCentralWidget(central);
+    BuildStatusBar();
+    BuildShortcuts();
+
+    // Program-wide defaults of the creation step; the scene scale is the canvas's device-pixel
+    // scale as far as it is known before the window has a screen (it is read again at first show).
+    settings_.SceneScale = float(devicePixelRatioF());
+    settings_.DisplayScale = float(displayScale_->value()) / 100.0f;
+    ResetDisplayOptions(settings_.DisplayOption);
+
+    // Tool windows are created hidden, as children so that they stay in front of this window.
+    preview_ = new RegionPreviewWindow(prompts_, this);
+    magnifier_ = new MagnifierWindow(doc_.Network, settings_.DisplayOption, this);
+    about_ = new AboutWindow(this);
+    options_ = new OptionWindow(settings_.DisplayOption, [this] { RepaintSurface(); }, this);
 }
+
+MainWindow::~MainWindow() = default;
+
+QWidget* MainWindow::BuildTopStrip()
+{
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("Layout_top"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    QPushButton* newButton = MakeDisabledButton(QStringLiteral("New"), QStringLiteral("Button_New"), strip);
+    newButton->setShortcut(QKeySequence::New);
+    QPushButton* loadButton = MakeDisabledButton(QStringLiteral("Load"), QStringLiteral("Button_Load"), strip);
+    loadButton->setShortcut(QKeySequence::Open);
+    QPushButton* saveButton = MakeDisabledButton(QStringLiteral("Save"), QStringLiteral("Button_Save"), strip);
+    saveButton->setShortcut(QKeySequence::Save);
+    QPushButton* savePic = MakeButton(QStringLiteral("Save Pic"), QStringLiteral("Button_SavePic"), strip);
+    connect(savePic, &QPushButton::clicked, this, &MainWindow::SavePicClick);
+    for (QPushButton* b : {newButton, loadButton, saveButton, savePic})
+        row->addWidget(b);
+    row->addSpacing(12);
+
+    auto addSlider = [&](const QString& caption, QSlider* slider) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(0);
+        box->addWidget(new QLabel(caption, strip));
+        box->addWidget(slider);
+        row->addLayout(box);
+    };
+    // The zoom runs from 0.2 to 1 in hundredths.
+    displayScale_ = MakeSlider(QStringLiteral("track_mainscale"), 20, 100, 100, strip);
+    addSlider(QStringLiteral("Display Scale"), displayScale_);
+    connect(displayScale_, &QSlider::valueChanged, this, &MainWindow::DisplayScaleChanged);
+
+    struct OpacityControl {
+        const char* caption;
+        const char* name;
+        int start;
+        LayerView* layer;
+    };
+    const OpacityControl controls[] = {
+        {"Reference Source", "TrackBar_refOp", 20, canvas_->RefLayer()},
+        {"Reference Edge", "TrackBar_sobelOp", 20, canvas_->EdgeLayer()},
+        {"Mosaic Layer", "TrackBar_mosaicop", 60, canvas_->MosaicLayer()},
+    };
+    for (const OpacityControl& c : controls) {
+        QSlider* slider = MakeSlider(QLatin1String(c.name), 0, 100, c.start, strip);
+        addSlider(QLatin1String(c.caption), slider);
+        LayerView* layer = c.layer;
+        // The layers start at their sliders' values so that what is shown matches the controls.
+        layer->SetOpacity(c.start / 100.0);
+        connect(slider, &QSlider::valueChanged, layer, [layer](int v) { layer->SetOpacity(v / 100.0); });
+    }
+    row->addSpacing(12);
+
+    QPushButton* option = MakeButton(QStringLiteral("DisplayOption"), QStringLiteral("Button_DisplayOption"), strip);
+    connect(option, &QPushButton::clicked, this, &MainWindow::DisplayOptionClick);
+    QPushButton* info = MakeButton(QStringLiteral("Info"), QStringLiteral("Button_Info"), strip);
+    connect(info, &QPushButton::clicked, this, &MainWindow::InfoClick);
+    row->addWidget(option);
+    row->addWidget(info);
+    row->addStretch();
+    return strip;
+}
+
+QWidget* MainWindow::BuildLeftPanel()
+{
+    auto* tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("TabControl1"));
+    tabs->setFixedWidth(kLeftPanelWidth);
+    tabs->setFocusPolicy(Qt::NoFocus);
+
+    // Tab "Drawing".
+    auto* drawing = new QWidget;
+    drawing->setObjectName(QStringLiteral("TabItem_Drawing"));
+    auto* drawingLayout = new QVBoxLayout(drawing);
+
+    auto* vectorTool = new QGroupBox(QStringLiteral("Vector Tool"), drawing);
+    vectorTool->setObjectName(QStringLiteral("GroupBox_VectorTool"));
+    auto* vt = new QGridLayout(vectorTool);
+    QPushButton* clear = MakeButton(QStringLiteral("Clear"), QStringLiteral("Button_VClear"), vectorTool);
+    QPushButton* vload = MakeButton(QStringLiteral("Load"), QStringLiteral("Button_VLoad"), vectorTool);
+    QPushButton* vsave = MakeButton(QStringLiteral("Save"), QStringLiteral("Button_VSave"), vectorTool);
+    connect(clear, &QPushButton::clicked, this, &MainWindow::ClearVectorClick);
+    connect(vload, &QPushButton::clicked, this, &MainWindow::LoadVectorClick);
+    connect(vsave, &QPushButton::clicked, this, &MainWindow::SaveVectorClick);
+    vt->addWidget(clear, 0, 0);
+    vt->addWidget(vload, 0, 1);
+    vt->addWidget(vsave, 0, 2);
+    vt->addWidget(new QLabel(QStringLiteral("Pen tool"), vectorTool), 1, 0, 1, 3);
+
+    tools_ = new QButtonGroup(this);
+    tools_->setExclusive(true);
+    struct ToolButton {
+        const char* caption;
+        const char* name;
+        int mode;
+    };
+    const ToolButton toolButtons[] = {
+        {"Spline", "Button_Spline", kToolSpline},       {"Polyline", "Button_Polyline", kToolPolyline},
+        {"Tearer", "Button_Tearer", kToolTearer},       {"ClosedSP", "Button_ClosedSP", kToolClosedSP},
+        {"Polygon", "Button_Polygon", kToolPolygon},    {"Ellipse", "Button_Ellipse", kToolEllipse},
+        {"", "Button_Magnifier", kToolMagnifier},       {"Line", "Button_LinePicker", kToolLinePicker},
+        {"Region", "Button_RegionPicker", kToolRegionPicker},
+    };
+    int slot = 0;
+    for (const ToolButton& t : toolButtons) {
+        auto* b = new QToolButton(vectorTool);
+        b->setObjectName(QLatin1String(t.name));
+        b->setCheckable(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        if (t.mode == kToolMagnifier) {
+            b->setIcon(MagnifierIcon());
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            b->setToolTip(QStringLiteral("Magnifier"));
+        } else {
+            b->setText(QLatin1String(t.caption));
+        }
+        tools_->addButton(b, t.mode);
+        // The two pickers get a row of their own below the pen tools.
+        const int row = t.mode == kToolLinePicker || t.mode == kToolRegionPicker ? 5 : 2 + slot / 3;
+        const int col = t.mode == kToolLinePicker ? 0 : t.mode == kToolRegionPicker ? 1 : slot % 3;
+        vt->addWidget(b, row, col);
+        if (t.mode != kToolLinePicker && t.mode != kToolRegionPicker)
+            ++slot;
+    }
+    tools_->button(settings_.ToolMode)->setChecked(true);
+    connect(tools_, &QButtonGroup::idClicked, this, &MainWindow::ChooseTool);
+
+    QPushButton* delLine = MakeButton(QStringLiteral("Del Line"), QStringLiteral("Button_DelLine"), vectorTool);
+    QPushButton* trim = MakeButton(QStringLiteral("Trim All"), QStringLiteral("Button_TrimAll"), vectorTool);
+    QPushButton* rebuild = MakeButton(QStringLiteral("Rebuild"), QStringLiteral("Button_Rebuild"), vectorTool);
+    QPushButton* planner =
+        MakeDisabledButton(QStringLiteral("Tile Planner"), QStringLiteral("Button_TilePlanner"), vectorTool);
+    connect(delLine, &QPushButton::clicked, this, &MainWindow::DelLineClick);
+    connect(trim, &QPushButton::clicked, this, &MainWindow::TrimAllClick);
+    connect(rebuild, &QPushButton::clicked, this, &MainWindow::RebuildClick);
+    vt->addWidget(delLine, 6, 0);
+    vt->addWidget(trim, 6, 1);
+    vt->addWidget(rebuild, 6, 2);
+    vt->addWidget(planner, 7, 0, 1, 3);
+    drawingLayout->addWidget(vectorTool);
+
+    auto* mosaicMaker = new QGroupBox(QStringLiteral("Mosaic Maker"), drawing);
+    mosaicMaker->setObjectName(QStringLiteral("GroupBox_MosaicMaker"));
+    auto* mm = new QVBoxLayout(mosaicMaker);
+    mm->addWidget(MakeDisabledButton(QStringLiteral("Photo Mosaic Maker"), QStringLiteral("Button_PhotoMosaic"),
+                                     mosaicMaker));
+    mm->addWidget(MakeDisabledButton(QStringLiteral("Tile Mosaic Maker"), QStringLiteral("Button_TileMosaic"),
+                                     mosaicMaker));
+    drawingLayout->addWidget(mosaicMaker);
+
+    memo_ = new QPlainTextEdit(drawing);
+    memo_->setObjectName(QStringLiteral("Memo_Message"));
+    memo_->setReadOnly(true);
+    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    drawingLayout->addWidget(memo_, 1);
+    tabs->addTab(drawing, QStringLiteral("Drawing"));
+
+    // Tab "Reference".
+    auto* reference = new QWidget;
+    reference->setObjectName(QStringLiteral("TabItem_Reference"));
+    auto* refLayout = new QVBoxLayout(reference);
+    refLayout->addWidget(MakeDisabledButton(QStringLiteral("1. Load Pic ( Crop / Org)"),
+                                            QStringLiteral("Button_LoadPic"), reference));
+    refLayout->addWidget(new QLabel(QStringLiteral("Original Picture"), reference));
+    auto* org = new ImageView(QStringLiteral("Image_OrgThumb"), ImageView::Mode::Fit, reference);
+    org->setFixedHeight(200);
+    refLayout->addWidget(org);
+    refLayout->addWidget(new QLabel(QStringLiteral("Cropped"), reference));
+    auto* crop = new ImageView(QStringLiteral("Image_CropThumb"), ImageView::Mode::Fit, reference);
+    crop->setFixedHeight(200);
+    refLayout->addWidget(crop);
+    refLayout->addStretch();
+    tabs->addTab(reference, QStringLiteral("Reference"));
+    return tabs;
+}
+
+void MainWindow::BuildStatusBar()
+{
+    labelXY_ = new QLabel(QStringLiteral(" X Y"));
+    labelXY_->setObjectName(QStringLiteral("Label_SBXY"));
+    labelXY_->setMinimumWidth(200);
+    labelRegion_ = new QLabel(QStringLiteral("RID"));
+    labelRegion_->setObjectName(QStringLiteral("Label_SelectedRegion"));
+    labelRegion_->setMinimumWidth(120);
+    labelCount_ = new QLabel(QStringLiteral("Line Count"));
+    labelCount_->setObjectName(QStringLiteral("Label_countinfo"));
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addWidget(labelXY_);
+    statusBar()->addWidget(labelRegion_);
+    statusBar()->addWidget(labelCount_, 1);
+}
+
+void MainWindow::BuildShortcuts()
+{
+    struct Shortcut {
+        const char* name;
+        QList<QKeySequence> keys;
+        EditorKey key;
+        QChar character;
+    };
+    const Shortcut shortcuts[] = {
+        {"Action_ClearWorkLine", {QKeySequence(Qt::Key_Escape)}, EditorKey::Escape, QChar()},
+        {"Action_DeleteCtrlPoint", {QKeySequence(QKeySequence::Delete)}, EditorKey::Delete, QChar()},
+        {"Action_ArraySwitch", {QKeySequence(Qt::Key_A), QKeySequence(Qt::SHIFT | Qt::Key_A)}, EditorKey::Character,
+         QLatin1Char('A')},
+        {"Action_SharpPoints", {QKeySequence(Qt::Key_S), QKeySequence(Qt::SHIFT | Qt::Key_S)}, EditorKey::Character,
+         QLatin1Char('S')},
+    };
+    for (const Shortcut& s : shortcuts) {
+        auto* action = new QAction(this);
+        action->setObjectName(QLatin1String(s.name));
+        action->setShortcuts(s.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        const EditorKey key = s.key;
+        const QChar character = s.character;
+        connect(action, &QAction::triggered, this, [this, key, character] { Key(key, character); });
+        addAction(action);
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (firstShowDone_)
+        return;
+    firstShowDone_ = true;
+    FirstShow();
+}
+
+void MainWindow::FirstShow()
+{
+    resize(1200, 960);
+    settings_.SceneScale = float(devicePixelRatioF());
+    Run(QStringLiteral("New project"), QString(), [this] {
+        doc_.NewProject(QLatin1String(kDefaultProjectName), kDefaultProjectSide, kDefaultProjectSide,
+                        settings_.DrawingPPI);
+        editor_.ClearWorkingLines();
+        BuildLayers();
+        RedrawVectorLayer();
+    });
+    about_->ShowCentred();
+}
+
+void MainWindow::BuildLayers()
+{
+    const int W = doc_.Prjcfg.WidthPx;
+    const int H = doc_.Prjcfg.HeightPx;
+    // A resized bitmap's pixels are undefined: every bitmap is made anew and cleared.
+    doc_.MosaicBitmap = QImage(W, H, QImage::Format_ARGB32);
+    doc_.MosaicBitmap.fill(Qt::transparent);
+    struct Clear {
+        LayerView* layer;
+        TAlphaColor color;
+    };
+    const Clear layers[] = {
+        {canvas_->RefLayer(), 0xFFFFFFFF},
+        {canvas_->EdgeLayer(), 0x01010101},
+        {canvas_->MosaicLayer(), 0x00FFFFFF},
+        {canvas_->VectorLayer(), 0x00FFFFFF},
+    };
+    for (const Clear& c : layers) {
+        c.layer->Bitmap = QImage(W, H, QImage::Format_ARGB32);
+        c.layer->Bitmap.fill(QColor::fromRgba(c.color));
+    }
+    canvas_->RulerX()->Bitmap = QImage(W, kRulerThickness, QImage::Format_ARGB32);
+    canvas_->RulerY()->Bitmap = QImage(kRulerThickness, H, QImage::Format_ARGB32);
+    canvas_->SetScales(settings_.SceneScale, settings_.DisplayScale);
+    DrawRulers();
+    for (const Clear& c : layers)
+        c.layer->BitmapChanged();
+}
+
+void MainWindow::DrawRulers()
+{
+    const Tprjcfg& cfg = doc_.Prjcfg;
+    DrawRulerBitmap(canvas_->RulerX()->Bitmap, Qt::Horizontal, cfg.HCC, cfg.RulerSpacepx, settings_.DisplayScale);
+    DrawRulerBitmap(canvas_->RulerY()->Bitmap, Qt::Vertical, cfg.VCC, cfg.RulerSpacepx, settings_.DisplayScale);
+    canvas_->RulerX()->BitmapChanged();
+    canvas_->RulerY()->BitmapChanged();
+}
+
+void MainWindow::RedrawVectorLayer()
+{
+    LayerView* layer = canvas_->VectorLayer();
+    DrawCrackPaths(layer->Bitmap, doc_.Network, 1.0f, TPointF{0.0f, 0.0f}, settings_.DisplayOption);
+    layer->BitmapChanged();
+}
+
+void MainWindow::RepaintSurface() { canvas_->Surface()->update(); }
+
+void MainWindow::DisplayScaleChanged(int value)
+{
+    settings_.DisplayScale = float(value) / 100.0f;
+    canvas_->SetScales(settings_.SceneScale, settings_.DisplayScale);
+    DrawRulers();
+}
+
+void MainWindow::UpdateCountLabel() { labelCount_->setText(editor_.CountLabel()); }
+
+void MainWindow::Run(const QString& title, const QString& fileName, const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const Error& e) {
+        QString text = e.message();
+        if (!fileName.isEmpty() && !text.contains(fileName))
+            text = QStringLiteral("%1: %2").arg(fileName, text);
+        prompts_.ShowError(this, title, text);
+    }
+}
+
+void MainWindow::Apply(const EditorUpdate& update)
+{
+    if (update.ShowMagnifier)
+        ShowToolWindow(magnifier_);
+    if (!update.Messages.isEmpty())
+        memo_->appendPlainText(update.Messages.join(QLatin1Char('\n')));
+    if (update.MagnifyAt)
+        magnifier_->MagnifyAt(*update.MagnifyAt);
+    if (update.CursorLabel)
+        labelXY_->setText(*update.CursorLabel);
+    if (update.RegionLabel)
+        labelRegion_->setText(*update.RegionLabel);
+    if (update.CountLabel)
+        labelCount_->setText(*update.CountLabel);
+    if (update.RedrawVectorLayer)
+        RedrawVectorLayer();
+    if (update.Repaint)
+        RepaintSurface();
+}
+
+void MainWindow::ChooseTool(int mode)
+{
+    Run(QStringLiteral("Tool"), QString(), [&] { Apply(editor_.SetToolMode(mode)); });
+    if (QAbstractButton* b = tools_->button(editor_.ToolMode()))
+        b->setChecked(true);
+}
+
+void MainWindow::Key(EditorKey key, QChar character) { Apply(editor_.KeyDown(key, character)); }
+
+void MainWindow::CanvasPointerDown(TPointF pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    Run(QStringLiteral("Draw"), QString(),
+        [&] { Apply(editor_.PointerDown(pos, ToButtons(buttons), ToModifiers(modifiers))); });
+}
+
+void MainWindow::CanvasPointerMove(TPointF pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    Run(QStringLiteral("Draw"), QString(),
+        [&] { Apply(editor_.PointerMove(pos, ToButtons(buttons), ToModifiers(modifiers))); });
+}
+
+void MainWindow::CanvasPointerUp(TPointF pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    Run(QStringLiteral("Draw"), QString(),
+        [&] { Apply(editor_.PointerUp(pos, ToButtons(buttons), ToModifiers(modifiers))); });
+}
+
+void MainWindow::CanvasWheel(float delta) { Apply(editor_.Wheel(delta)); }
+
+void MainWindow::CanvasPaint(QPainter& painter)
+{
+    editor_.DrawWorkingLines(painter);
+    if (settings_.DisplayOption.ShowGrid)
+        DrawGuide(painter, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx);
+    DrawSelectedRegions(painter, doc_.Network, 1.0f, TPointF{0.0f, 0.0f}, settings_.DisplayOption);
+}
+
+void MainWindow::ShowToolWindow(QWidget* window)
+{
+    window->show();
+    window->raise();
+}
+
+void MainWindow::SavePicClick()
+{
+    const QString name = prompts_.SaveFileName(this, kSavePicDialog);
+    if (name.isEmpty())
+        return;
+    Run(kSavePicDialog.Title, name, [&] { SavePicture(canvas_->MosaicLayer()->Bitmap, name); });
+}
+
+void MainWindow::ClearVectorClick()
+{
+    prompts_.AskYesNo(this, QStringLiteral("Clear Vector Drawing?"), [this](bool yes) {
+        if (!yes)
+            return;
+        ResetCrackNetwork(doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx);
+        editor_.ClearWorkingLines();
+        doc_.MosaicBitmap.fill(Qt::transparent);
+        RedrawVectorLayer();
+        RepaintSurface();
+        UpdateCountLabel();
+    });
+}
+
+void MainWindow::SaveVectorClick()
+{
+    const QString name = prompts_.SaveFileName(this, kSaveVectorDialog);
+    if (name.isEmpty())
+        return;
+    Run(kSaveVectorDialog.Title, name, [&] { SaveVectorFile(doc_.Network, name); });
+}
+
+void MainWindow::LoadVectorClick()
+{
+    const QString name = prompts_.OpenFileName(this, kOpenVectorDialog);
+    if (name.isEmpty())
+        return;
+    Run(kOpenVectorDialog.Title, name, [&] {
+        LoadVectorFile(doc_.Network, name); // all or nothing
+        RedrawVectorLayer();
+        RebuildRegionsAndPreview();
+    });
+}
+
+void MainWindow::DelLineClick()
+{
+    if (doc_.Network.CrackCount() > 0)
+        DeleteSelectedPaths(doc_.Network);
+    RedrawVectorLayer();
+    UpdateCountLabel();
+}
+
+void MainWindow::TrimAllClick()
+{
+    TrimAll(doc_.Network);
+    RedrawVectorLayer();
+    UpdateCountLabel();
+}
+
+void MainWindow::RebuildClick()
+{
+    Run(QStringLiteral("Rebuild"), QString(), [&] { RebuildRegionsAndPreview(); });
+}
+
+void MainWindow::RebuildRegionsAndPreview()
+{
+    QStringList lines;
+    RebuildRegions(doc_.Network, lines);
+    memo_->appendPlainText(lines.join(QLatin1Char('\n')));
+    ShowToolWindow(preview_);
+    DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, doc_.Rng);
+    preview_->View()->BitmapChanged();
+    UpdateCountLabel();
+    RepaintSurface(); // the old regions' selection outlines are gone
+}
+
+void MainWindow::DisplayOptionClick() { ShowToolWindow(options_); }
+
+void MainWindow::InfoClick() { about_->ShowCentred(); }
 
 } // namespace tess

@@ -1,14 +1,129 @@
 #pragma once
-// The main window of the editor.
+// The main window: the hub of the program. It owns the open project (Document), the program-wide
+// settings and the drawing-tool state machine (Editor); it shows the editor canvas with its layers
+// and rulers, the tool buttons and the message box, and starts every command on the crack network.
+
+#include "app/editor_canvas.h"
+#include "app/prompts.h"
+#include "base/settings.h"
+#include "editor/editor.h"
+#include "project/document.h"
 
 #include <QMainWindow>
 
+#include <functional>
+
+class QButtonGroup;
+class QLabel;
+class QPlainTextEdit;
+class QSlider;
+
 namespace tess {
 
-class MainWindow : public QMainWindow {
+class AboutWindow;
+class MagnifierWindow;
+class OptionWindow;
+class RegionPreviewWindow;
+
+// The default project created when the window is first shown.
+inline constexpr char kDefaultProjectName[] = "untitled";
+inline constexpr int kDefaultProjectSide = 2000;
+
+// File dialogs of the main window's commands.
+inline const FileDialogSpec kSavePicDialog{QStringLiteral("Save Mosaic Picture"), QStringLiteral("png"),
+                                           QStringLiteral("PNG | *.png|JPG |*.jpg|BMP|*.bmp|other|*.*")};
+inline const FileDialogSpec kSaveVectorDialog{QStringLiteral("Save Vector Drawing"), QStringLiteral("VLdata"),
+                                              QStringLiteral("VectorFile | *.VLdata")};
+inline const FileDialogSpec kOpenVectorDialog{QStringLiteral("Open Vector Drawing"), QStringLiteral("VLdata"),
+                                              QStringLiteral("VectorFile | *.VLdata")};
+
+class MainWindow : public QMainWindow, private CanvasClient {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // `prompts` answers the file dialogs and confirmations; the application passes the standard
+    // Qt dialogs, a test its own answers.
+    explicit MainWindow(Prompts prompts = Prompts::Standard(), QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Document& document() { return doc_; }
+    Settings& settings() { return settings_; }
+    Editor& editor() { return editor_; }
+    Prompts& prompts() { return prompts_; }
+
+    EditorCanvas* canvas() const { return canvas_; }
+    QPlainTextEdit* messageBox() const { return memo_; }
+    OptionWindow* optionWindow() const { return options_; }
+    MagnifierWindow* magnifierWindow() const { return magnifier_; }
+    RegionPreviewWindow* regionPreviewWindow() const { return preview_; }
+    AboutWindow* aboutWindow() const { return about_; }
+
+    // Sizes and clears all layers, the mosaic picture and the rulers for the current project.
+    void BuildLayers();
+    // Redraws both rulers for the current zoom.
+    void DrawRulers();
+    // Clears the vector layer and draws every crack path into it.
+    void RedrawVectorLayer();
+    // Repaints the paint surface (working lines, guide, selected regions).
+    void RepaintSurface();
+
+    // Tool buttons: chooses a tool mode (kToolLinePicker ... kToolMagnifier).
+    void ChooseTool(int mode);
+
+    // Commands of the buttons.
+    void SavePicClick();
+    void ClearVectorClick();
+    void SaveVectorClick();
+    void LoadVectorClick();
+    void DelLineClick();
+    void TrimAllClick();
+    void RebuildClick();
+    void DisplayOptionClick();
+    void InfoClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // CanvasClient
+    void CanvasPointerDown(TPointF pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) override;
+    void CanvasPointerMove(TPointF pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) override;
+    void CanvasPointerUp(TPointF pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) override;
+    void CanvasWheel(float delta) override;
+    void CanvasPaint(QPainter& painter) override;
+
+    QWidget* BuildTopStrip();
+    QWidget* BuildLeftPanel();
+    void BuildStatusBar();
+    void BuildShortcuts();
+
+    void FirstShow();
+    void Apply(const EditorUpdate& update);
+    void Key(EditorKey key, QChar character = QChar());
+    void RebuildRegionsAndPreview();
+    void ShowToolWindow(QWidget* window);
+    void UpdateCountLabel();
+    void DisplayScaleChanged(int value);
+    // Runs a command; an Error is reported in a message box naming `fileName` (if any) and the
+    // problem. Every command leaves the window as it was when its operation fails.
+    void Run(const QString& title, const QString& fileName, const std::function<void()>& command);
+
+    Settings settings_;
+    Document doc_;
+    Editor editor_;
+    Prompts prompts_;
+    bool firstShowDone_ = false;
+
+    EditorCanvas* canvas_ = nullptr;
+    QPlainTextEdit* memo_ = nullptr;
+    QButtonGroup* tools_ = nullptr;
+    QSlider* displayScale_ = nullptr;
+    QLabel* labelXY_ = nullptr;
+    QLabel* labelRegion_ = nullptr;
+    QLabel* labelCount_ = nullptr;
+    OptionWindow* options_ = nullptr;
+    MagnifierWindow* magnifier_ = nullptr;
+    RegionPreviewWindow* preview_ = nullptr;
+    AboutWindow* about_ = nullptr;
 };
 
 } // namespace tess
