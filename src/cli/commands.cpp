@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "base/error.h"
+#include "cli/gcode_command.h"
 #include "cli/project_commands.h"
 
 #include <QString>
@@ -28,7 +29,9 @@ const char* const kUsage =
     "  trim DIR\n"
     "      delete every path with a free end (\"Trim All\")\n"
     "  regions DIR [--preview PNG]\n"
-    "      rebuild the regions and print the listing; --preview writes the region preview\n";
+    "      rebuild the regions and print the listing; --preview writes the region preview\n"
+    "  gcode FILE.plt --out FILE.nc [--size WxH] [--ppi R] [--width W] [--head H] [--tail T] [--spline]\n"
+    "      import a plotter file fitted to the size and write its G-code\n";
 
 struct Command {
     const char* name;
@@ -36,7 +39,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"new", RunNew}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions},
+    {"new", RunNew}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode},
 };
 
 } // namespace
