@@ -3,7 +3,7 @@
 // of 428 bytes, 429,280 bytes in all, little-endian at natural alignment.
 
 #include "base/binary_io.h"
-#include "imaging/color5.h"
+#include "imaging/color.h"
 
 #include <QByteArray>
 #include <QString>
