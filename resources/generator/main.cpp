@@ -8,6 +8,7 @@
 
 #include "base/binary_io.h"
 #include "base/error.h"
+#include "imaging/color.h"
 #include "tiles/tilelib_format.h"
 
 #include "ranges.h"
@@ -73,7 +74,7 @@ TColor5 AverageOf(const QImage& tile)
     c.G = std::uint8_t(std::lround(g / n));
     c.B = std::uint8_t(std::lround(b / n));
     c.A = 255;
-    c.L = std::uint8_t((299u * c.R + 587u * c.G + 114u * c.B + 500u) / 1000u); // integer luma
+    c.L = IntegerLuma(c.R, c.G, c.B);
     return c;
 }
 
