@@ -696,6 +696,60 @@ private slots:
         QVERIFY(w.messageBox()->toPlainText().size() > before.size());
     }
 
+    void buildLayersFollowsTheProjectSize()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w(prompts.Make());
+        QVERIFY(StartWindow(w));
+        w.canvas()->MosaicLayer()->Bitmap.fill(0xFFFF0000);
+        w.document().NewProject(QStringLiteral("narrow"), 1050, 1200, 50.8f);
+        w.BuildLayers();
+        w.RedrawVectorLayer();
+        EditorCanvas* c = w.canvas();
+        for (LayerView* layer : {c->RefLayer(), c->EdgeLayer(), c->MosaicLayer(), c->VectorLayer()}) {
+            QCOMPARE(layer->Bitmap.size(), QSize(1050, 1200));
+            QCOMPARE(layer->size(), QSize(1050, 1200));
+        }
+        QCOMPARE(c->MosaicLayer()->Bitmap.pixel(500, 500), 0x00FFFFFFu); // cleared, not left red
+        QCOMPARE(w.document().MosaicBitmap.size(), QSize(1050, 1200));
+        QCOMPARE(Surface(w)->size(), QSize(1050, 1200));
+        QCOMPARE(c->RulerX()->Bitmap.size(), QSize(1050, kRulerThickness));
+        QCOMPARE(c->RulerY()->Bitmap.size(), QSize(kRulerThickness, 1200));
+        // HCC = 11: the mark of 1000 is inside, the label 1100 falls past the picture's edge.
+        QCOMPARE(w.document().Prjcfg.HCC, 11);
+        QVERIFY(IsTick(c->RulerX()->Bitmap.pixel(1000, 19)));
+        QVERIFY(IsDark(c->VectorLayer()->Bitmap.pixel(1000, 600))); // the right border path
+    }
+
+    void pointerMovesDoNotRedrawTheVectorLayer()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w(prompts.Make());
+        QVERIFY(StartWindow(w));
+        // Thousands of short paths in a grid.
+        CrackNetwork& net = w.document().Network;
+        for (int i = 0; i < 3000; ++i) {
+            TcrackPathA p;
+            p.ct = 2;
+            const float x = 100.0f + float(i % 60) * 30.0f;
+            const float y = 100.0f + float(i / 60) * 30.0f;
+            p.pn[0].P = {x, y};
+            p.pn[1].P = {x + 12.0f, y + 9.0f};
+            AddCrackPath(net, p);
+        }
+        w.RedrawVectorLayer();
+        const qint64 drawn = w.canvas()->VectorLayer()->Bitmap.cacheKey();
+        for (int tool : {kToolSpline, kToolTearer, kToolEllipse, kToolLinePicker}) {
+            w.ChooseTool(tool);
+            const qint64 afterTool = w.canvas()->VectorLayer()->Bitmap.cacheKey();
+            for (int i = 0; i < 20; ++i)
+                Move(w, {float(300 + 37 * i), float(400 + 23 * i)});
+            QCOMPARE(w.canvas()->VectorLayer()->Bitmap.cacheKey(), afterTool);
+        }
+        Click(w, {1950, 1950}); // a press redraws
+        QVERIFY(w.canvas()->VectorLayer()->Bitmap.cacheKey() != drawn);
+    }
+
     void regionPreviewSavesAtProjectSize()
     {
         QTemporaryDir dir;
