@@ -6,6 +6,7 @@
 #include "imaging/bitmap_ops.h"
 #include "imaging/pattern.h"
 #include "imaging/pattern_match.h"
+#include "imaging/placement_search.h"
 
 #include <QImage>
 #include <QPainter>
@@ -109,8 +110,14 @@ void BM_Reference(benchmark::State& state)
 }
 BENCHMARK(BM_Reference)->Unit(benchmark::kMicrosecond);
 
+// Argument: the kernel (0 portable, 1 SSE2, 2 AVX2 when the processor has it).
 void BM_Fast(benchmark::State& state)
 {
+    const auto kernel = PlacementKernel(state.range(0));
+    if (!PlacementKernelAvailable(kernel)) {
+        state.SkipWithError("kernel not available on this processor");
+        return;
+    }
     const Data& d = TheData();
     std::vector<PlacementSearch> searches;
     for (const TPattern& r : d.regions)
@@ -119,12 +126,12 @@ void BM_Fast(benchmark::State& state)
     for (auto _ : state) {
         const PlacementSearch& s = searches[i % searches.size()];
         const TPattern& b = d.photos[(i / d.regions.size()) % d.photos.size()];
-        benchmark::DoNotOptimize(s.Find(b));
+        benchmark::DoNotOptimize(s.Find(b, kNoMatchScore, kernel));
         ++i;
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()));
 }
-BENCHMARK(BM_Fast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fast)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Preparing the region once per search as well, as FindBestPlacementFast does.
 void BM_FastUnprepared(benchmark::State& state)
@@ -140,5 +147,65 @@ void BM_FastUnprepared(benchmark::State& state)
     state.SetItemsProcessed(std::int64_t(state.iterations()));
 }
 BENCHMARK(BM_FastUnprepared)->Unit(benchmark::kMicrosecond);
+
+// A whole region search as the photo mosaic runs it: six turned samples of one region against
+// every photo, keeping the smallest mean score (ties to the earlier photo, then turn). The
+// reference runs the literal search for each pair; the fast one passes the best so far as a limit.
+struct RegionChoice {
+    std::int32_t mean = 16777215;
+    int photo = -1, turn = -1;
+    TMatchWindow window;
+    bool operator==(const RegionChoice&) const = default;
+};
+
+RegionChoice RegionSearchReference(const Data& d)
+{
+    RegionChoice best;
+    for (std::size_t p = 0; p < d.photos.size(); ++p)
+        for (int t = 0; t < 6; ++t)
+            if (const auto m = FindBestPlacement(d.tables, d.regions[std::size_t(t)], d.photos[p]); m && m->MeanScore < best.mean)
+                best = {m->MeanScore, int(p), t, m->Window};
+    return best;
+}
+
+RegionChoice RegionSearchFast(const Data& d, const std::vector<PlacementSearch>& turns)
+{
+    RegionChoice best;
+    for (std::size_t p = 0; p < d.photos.size(); ++p) {
+        const PreparedPhoto photo(d.photos[p]); // once for the six turns
+        for (int t = 0; t < 6; ++t) {
+            const PlacementSearch& s = turns[std::size_t(t)];
+            // A window wins only with Score div Count < best mean, that is Score < mean * Count.
+            if (const auto m = s.Find(photo, std::int64_t(best.mean) * s.Count()); m && m->MeanScore < best.mean)
+                best = {m->MeanScore, int(p), t, m->Window};
+        }
+    }
+    return best;
+}
+
+void BM_RegionSearchReference(benchmark::State& state)
+{
+    const Data& d = TheData();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RegionSearchReference(d));
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(d.photos.size()) * 6);
+}
+BENCHMARK(BM_RegionSearchReference)->Unit(benchmark::kMillisecond);
+
+void BM_RegionSearchFast(benchmark::State& state)
+{
+    const Data& d = TheData();
+    std::vector<PlacementSearch> turns;
+    for (int t = 0; t < 6; ++t)
+        turns.emplace_back(d.regions[std::size_t(t)]);
+    if (!(RegionSearchFast(d, turns) == RegionSearchReference(d))) {
+        state.SkipWithError("the fast region search chose differently from the reference");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RegionSearchFast(d, turns));
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(d.photos.size()) * 6);
+}
+BENCHMARK(BM_RegionSearchFast)->Unit(benchmark::kMillisecond);
 
 } // namespace

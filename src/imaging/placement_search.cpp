@@ -10,10 +10,13 @@
 // is itself a sum of squares, so a window's running sum only grows, and a tile of windows is
 // abandoned as soon as each of them is above the best score so far.
 
+#include "imaging/placement_search.h"
+
 #include "imaging/placement_kernel.h"
 
 #include "imaging/pattern_match_internal.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #if defined(__SSE2__)
@@ -48,10 +51,10 @@ struct PortableOps {
     static bool IsAllOnes(V a) { return a == ~0u; }
 };
 
-// Packs the photo's channels and the prefix sums of their squares, rows 0 .. kPrepStride - 1 of
-// each column that windows reach. Rows past the photo's height hold bytes of the following column
+// Packs the photo's channels and the prefix sums of their squares, rows 0 .. rows - 1 of each
+// column (sums up to row `rows`). Rows past the photo's height hold bytes of the following column
 // (still inside the record); only lanes past the last window read them.
-void PreparePhotoPortable(const TPattern& photo, std::uint32_t* rg, std::uint32_t* bl, std::uint32_t* sq)
+void PreparePhotoPortable(const TPattern& photo, int rows, std::uint32_t* rg, std::uint32_t* bl, std::uint32_t* sq)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&photo);
     for (int x = 0; x < photo.Width; ++x) {
@@ -64,12 +67,11 @@ void PreparePhotoPortable(const TPattern& photo, std::uint32_t* rg, std::uint32_
         std::uint32_t* psq = sq + x * kPrepStride;
         std::uint32_t sum = 0;
         psq[0] = 0;
-        for (int y = 0; y < kPrepStride; ++y) {
+        for (int y = 0; y < rows; ++y) {
             prg[y] = std::uint32_t(r[y]) | std::uint32_t(g[y]) << 16;
             pbl[y] = std::uint32_t(b[y]) | std::uint32_t(l[y]) << 16;
             sum += std::uint32_t(r[y] * r[y] + g[y] * g[y] + b[y] * b[y] + l[y] * l[y]);
-            if (y + 1 < kPrepStride)
-                psq[y + 1] = sum;
+            psq[y + 1] = sum;
         }
     }
 }
@@ -95,8 +97,8 @@ struct Sse2Ops {
     static bool IsAllOnes(V a) { return _mm_movemask_epi8(a) == 0xFFFF; }
 };
 
-// PreparePhotoPortable, sixteen rows at a time.
-void PreparePhotoSse2(const TPattern& photo, std::uint32_t* rg, std::uint32_t* bl, std::uint32_t* sq)
+// PreparePhotoPortable, sixteen rows at a time (rows is a multiple of 16).
+void PreparePhotoSse2(const TPattern& photo, int rows, std::uint32_t* rg, std::uint32_t* bl, std::uint32_t* sq)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&photo);
     const __m128i zero = _mm_setzero_si128();
@@ -109,7 +111,7 @@ void PreparePhotoSse2(const TPattern& photo, std::uint32_t* rg, std::uint32_t* b
         std::uint32_t* psq = sq + x * kPrepStride;
         psq[0] = 0;
         __m128i carry = zero;
-        for (int y = 0; y < kPrepStride; y += 16) {
+        for (int y = 0; y < rows; y += 16) {
             __m128i v[4];
             for (int c = 0; c < 4; ++c)
                 v[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[c] + y));
@@ -130,8 +132,7 @@ void PreparePhotoSse2(const TPattern& photo, std::uint32_t* rg, std::uint32_t* b
                 s = _mm_add_epi32(s, _mm_slli_si128(s, 8));
                 s = _mm_add_epi32(s, carry);
                 carry = _mm_shuffle_epi32(s, _MM_SHUFFLE(3, 3, 3, 3));
-                // Rows y + 4k + 1 .. + 4; the last store of a column spills one word into the next
-                // column's first word, which that column then sets (or into the slack).
+                // Sums up to rows y + 4k + 1 .. + 4.
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(psq + y + 4 * k + 1), s);
             }
         }
@@ -206,9 +207,13 @@ PlacementSearch::PlacementSearch(const TPattern& region)
             columns_.push_back(col);
     }
     count_ = std::int32_t(pixels_.size());
+    // Columns with the most mask pixels first: a window's running sum then grows fastest, and a
+    // tile of windows that cannot win is abandoned sooner. The total does not depend on the order.
+    std::stable_sort(columns_.begin(), columns_.end(),
+                     [](const RegionColumn& a, const RegionColumn& b) { return a.pixelEnd - a.pixelBegin > b.pixelEnd - b.pixelBegin; });
 }
 
-PlacementKernel PlacementSearch::BestKernel()
+PlacementKernel BestPlacementKernel()
 {
     if (HasAvx2())
         return PlacementKernel::Avx2;
@@ -219,7 +224,7 @@ PlacementKernel PlacementSearch::BestKernel()
 #endif
 }
 
-bool PlacementSearch::KernelAvailable(PlacementKernel kernel)
+bool PlacementKernelAvailable(PlacementKernel kernel)
 {
     switch (kernel) {
     case PlacementKernel::Portable:
@@ -236,49 +241,63 @@ bool PlacementSearch::KernelAvailable(PlacementKernel kernel)
     return false;
 }
 
+PreparedPhoto::PreparedPhoto(const TPattern& photo, PlacementKernel kernel)
+{
+    // A sample read from a file could claim any size; the planes hold 100 x 100. Such a photo
+    // stays empty, and no window fits in it.
+    if (photo.Width < 0 || photo.Width > kPatternSide || photo.Height < 0 || photo.Height > kPatternSide)
+        return;
+    width_ = photo.Width;
+    height_ = photo.Height;
+    // The kernels read rows up to height + 6 (eight lanes past the last window) and sums up to
+    // height + 7.
+    const int rows = std::min(kPrepStride, (height_ + 7 + 15) / 16 * 16);
+#if defined(__SSE2__)
+    if (kernel != PlacementKernel::Portable) {
+        PreparePhotoSse2(photo, rows, rg_, bl_, sq_);
+        return;
+    }
+#endif
+    (void)kernel;
+    PreparePhotoPortable(photo, rows, rg_, bl_, sq_);
+}
+
 std::optional<TMatchResult> PlacementSearch::Find(const TPattern& photo, std::int64_t limit, PlacementKernel kernel) const
 {
-    if (count_ == 0 || limit <= 0)
+    if (count_ == 0 || limit <= 0 || !BoxFitsPhoto(Box{minX_, minY_, w_, h_}, photo))
         return std::nullopt;
-    const Box box{minX_, minY_, w_, h_};
-    if (!BoxFitsPhoto(box, photo))
+    if (!PlacementKernelAvailable(kernel))
+        kernel = BestPlacementKernel();
+    const PreparedPhoto prepared(photo, kernel);
+    return Find(prepared, limit, kernel);
+}
+
+std::optional<TMatchResult> PlacementSearch::Find(const PreparedPhoto& photo, std::int64_t limit, PlacementKernel kernel) const
+{
+    if (count_ == 0 || limit <= 0 || w_ > photo.width_ || h_ > photo.height_)
         return std::nullopt;
-    if (!KernelAvailable(kernel))
-        kernel = BestKernel();
+    if (!PlacementKernelAvailable(kernel))
+        kernel = BestPlacementKernel();
 
     // Every real score is below 2^32 - 1, so a larger limit changes nothing.
     std::uint32_t best = limit >= kNoMatchScore ? std::uint32_t(kNoMatchScore) : std::uint32_t(limit);
     int bestX = 0, bestY = -1;
-
-    alignas(32) std::uint32_t rg[kPrepWords];
-    alignas(32) std::uint32_t bl[kPrepWords];
-    alignas(32) std::uint32_t sq[kPrepWords];
-    KernelInput in{columns_.data(), int(columns_.size()), pixels_.data(), runs_.data(), rg, bl, sq,
-                   photo.Height - h_ + 1, photo.Width - w_ + 1};
+    const KernelInput in{columns_.data(), int(columns_.size()), pixels_.data(), runs_.data(), photo.rg_, photo.bl_, photo.sq_,
+                         photo.height_ - h_ + 1, photo.width_ - w_ + 1};
     switch (kernel) {
     case PlacementKernel::Portable:
-        PreparePhotoPortable(photo, rg, bl, sq);
         SearchPortable(in, best, bestX, bestY);
         break;
-#if defined(__SSE2__)
     case PlacementKernel::Sse2:
-        PreparePhotoSse2(photo, rg, bl, sq);
         SearchSse2(in, best, bestX, bestY);
         break;
     case PlacementKernel::Avx2:
-        PreparePhotoSse2(photo, rg, bl, sq);
         SearchAvx2(in, best, bestX, bestY);
         break;
-#else
-    default:
-        PreparePhotoPortable(photo, rg, bl, sq);
-        SearchPortable(in, best, bestX, bestY);
-        break;
-#endif
     }
     if (bestY < 0)
         return std::nullopt;
-    return MakeResult(best, count_, bestX, bestY, box);
+    return MakeResult(best, count_, bestX, bestY, Box{minX_, minY_, w_, h_});
 }
 
 std::optional<TMatchResult> FindBestPlacementFast(const TPattern& region, const TPattern& photo)

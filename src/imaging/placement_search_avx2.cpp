@@ -1,7 +1,7 @@
 // The sample-search kernel built for AVX2: eight windows per vector. Only called after the
 // processor was found to support AVX2 (PlacementSearch::BestKernel).
 
-#include "imaging/pattern_match.h"
+#include "imaging/placement_search.h"
 
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #include "imaging/pattern_match.h"
+#include "imaging/placement_search.h"
 
 #include "base/random.h"
 #include "imaging/pattern.h"
@@ -20,7 +21,7 @@ std::vector<PlacementKernel> Kernels()
 {
     std::vector<PlacementKernel> out;
     for (PlacementKernel k : {PlacementKernel::Portable, PlacementKernel::Sse2, PlacementKernel::Avx2})
-        if (PlacementSearch::KernelAvailable(k))
+        if (PlacementKernelAvailable(k))
             out.push_back(k);
     return out;
 }
@@ -142,6 +143,8 @@ TEST(PlacementSearch, AgreesWithTheLiteralSearchOnRandomSamples)
         if (!want) // a sparse mask may have missed the box altogether
             continue;
         const PlacementSearch search(*region);
+        // The plain C++ packing of the photo must serve every kernel as well as the SIMD one does.
+        const auto portablePrep = std::make_unique<PreparedPhoto>(*photo, PlacementKernel::Portable);
         for (PlacementKernel k : kernels) {
             SCOPED_TRACE(testing::Message() << "case " << i << " kernel " << int(k) << " photo " << pw << "x" << ph << " box " << w
                                             << "x" << h);
@@ -149,6 +152,7 @@ TEST(PlacementSearch, AgreesWithTheLiteralSearchOnRandomSamples)
             // A limit reports the best window only when it scores below the limit.
             ExpectSameResult(want, search.Find(*photo, want->Score + 1, k), "limit just above");
             ExpectSameResult(std::nullopt, search.Find(*photo, want->Score, k), "limit equal");
+            ExpectSameResult(want, search.Find(*portablePrep, kNoMatchScore, k), "portable packing");
             if (HasFailure())
                 return;
         }
@@ -333,6 +337,8 @@ TEST(FindBestPlacement, ReportsNothingWhenThereIsNothingToCompare)
     huge->Width = 101;
     EXPECT_FALSE(FindBestPlacement(tables, *region, *huge).has_value());
     EXPECT_FALSE(FindBestPlacementFast(*region, *huge).has_value());
+    const auto prepared = std::make_unique<PreparedPhoto>(*huge);
+    EXPECT_FALSE(PlacementSearch(*region).Find(*prepared, kNoMatchScore).has_value());
 }
 
 TEST(MeanColorOffset, AveragesRegionMinusPhotoOverTheMaskTruncatingTowardZero)

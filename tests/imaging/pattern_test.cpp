@@ -63,7 +63,8 @@ TEST(Pattern, FileLayoutIsFivePlanesColumnByColumnThenSevenIntegers)
     EXPECT_EQ(std::memcmp(back.get(), p.get(), sizeof(TPattern)), 0);
     EXPECT_EQ(in.remaining(), 0);
 
-    ByteReader shortIn(bytes.left(50027), QStringLiteral("samples"));
+    const QByteArray shortBytes = bytes.left(50027);
+    ByteReader shortIn(shortBytes, QStringLiteral("samples"));
     EXPECT_THROW(ReadPattern(shortIn), Error);
 }
 

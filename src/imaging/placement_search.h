@@ -1,0 +1,102 @@
+#pragma once
+// The fast exact sample search: the same result as FindBestPlacement (same window, same tie rule,
+// same score) from integer SIMD arithmetic. See placement_search.cpp for how.
+
+#include "imaging/pattern.h"
+#include "imaging/pattern_match.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tess {
+
+// Instruction sets the fast search is built for. Portable is plain C++ and runs everywhere; Sse2 on
+// every x86-64 processor; Avx2 where the processor has it. All give identical results.
+enum class PlacementKernel { Portable, Sse2, Avx2 };
+
+// The fastest kernel this processor runs, and whether a given one runs here.
+PlacementKernel BestPlacementKernel();
+bool PlacementKernelAvailable(PlacementKernel kernel);
+
+namespace placement_detail {
+
+// Rows kept per prepared photo column: a plane's 100 rows plus the lanes of one vector past the
+// last window, rounded up. The arrays carry a little slack past the last column.
+constexpr int kPrepStride = 112;
+constexpr int kPrepWords = kPatternSide * kPrepStride + 16;
+
+// The prepared region, in the form the search kernels read it.
+struct RegionPixel {
+    std::uint32_t rg; // aR | aG << 16
+    std::uint32_t bl; // aB | aL << 16
+    std::int32_t dy;  // row in the box
+};
+struct RegionColumn {
+    std::int32_t dx;
+    std::int32_t pixelBegin, pixelEnd; // into the pixel list
+    std::int32_t runBegin, runEnd;     // into the run list
+    std::uint32_t sumSquares;          // sum of a^2 over the column's mask pixels, four channels
+};
+struct RegionRun {
+    std::int32_t first, last; // rows in the box, inclusive
+};
+
+} // namespace placement_detail
+
+// A photo sample packed for searching: its channels two to a 32-bit word and the prefix sums of
+// their squares, column by column. About 135 KB; prepare a photo once when several region samples
+// (the six turns of a region) are searched against it. Building one allocates nothing.
+class PreparedPhoto {
+public:
+    explicit PreparedPhoto(const TPattern& photo, PlacementKernel kernel = BestPlacementKernel());
+    PreparedPhoto(const PreparedPhoto&) = delete;
+    PreparedPhoto& operator=(const PreparedPhoto&) = delete;
+
+    std::int32_t Width() const { return width_; }
+    std::int32_t Height() const { return height_; }
+
+private:
+    friend class PlacementSearch;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    alignas(32) std::uint32_t rg_[placement_detail::kPrepWords];
+    alignas(32) std::uint32_t bl_[placement_detail::kPrepWords];
+    alignas(32) std::uint32_t sq_[placement_detail::kPrepWords];
+};
+
+// A region sample prepared once for searching many photo samples. Find is const, allocates nothing
+// and keeps no state between calls, so one instance may serve several threads at once (the
+// TPattern overloads put a PreparedPhoto on the caller's stack).
+class PlacementSearch {
+public:
+    explicit PlacementSearch(const TPattern& region);
+
+    // False when FindBestPlacement would find nothing for any photo (see there).
+    bool Searchable() const { return count_ > 0; }
+
+    // Mask pixels in the region's box: the Count of every match.
+    std::int32_t Count() const { return count_; }
+
+    // Exactly FindBestPlacement(tables, region, photo).
+    std::optional<TMatchResult> Find(const TPattern& photo) const { return Find(photo, kNoMatchScore); }
+
+    // The best window among those scoring below limit (ties keep the earlier window), or nullopt.
+    // With a limit taken from the best match so far, a search over many photos abandons most of
+    // each photo's windows early and still finds the same overall best: a match beats a mean score
+    // M exactly when its Score is below M * Count().
+    std::optional<TMatchResult> Find(const TPattern& photo, std::int64_t limit, PlacementKernel kernel = BestPlacementKernel()) const;
+    std::optional<TMatchResult> Find(const PreparedPhoto& photo, std::int64_t limit, PlacementKernel kernel = BestPlacementKernel()) const;
+
+private:
+    std::int32_t minX_ = 0, minY_ = 0, w_ = 0, h_ = 0;
+    std::int32_t count_ = 0;
+    std::vector<placement_detail::RegionColumn> columns_; // columns of the box that hold mask pixels
+    std::vector<placement_detail::RegionPixel> pixels_;   // mask pixels, column by column, top to bottom
+    std::vector<placement_detail::RegionRun> runs_;       // vertical runs of mask pixels, column by column
+};
+
+// Convenience for a single search: PlacementSearch(region).Find(photo).
+std::optional<TMatchResult> FindBestPlacementFast(const TPattern& region, const TPattern& photo);
+
+} // namespace tess
