@@ -3,7 +3,6 @@
 // in one binary; the ratio of their times per search is the speed-up.
 
 #include "base/random.h"
-#include "imaging/bitmap_ops.h"
 #include "imaging/pattern.h"
 #include "imaging/pattern_match.h"
 #include "imaging/placement_search.h"
@@ -16,7 +15,6 @@
 
 #include <cmath>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -148,9 +146,10 @@ void BM_FastUnprepared(benchmark::State& state)
 }
 BENCHMARK(BM_FastUnprepared)->Unit(benchmark::kMicrosecond);
 
-// A whole region search as the photo mosaic runs it: six turned samples of one region against
-// every photo, keeping the smallest mean score (ties to the earlier photo, then turn). The
-// reference runs the literal search for each pair; the fast one passes the best so far as a limit.
+// A whole region search as the photo mosaic runs it: six samples (standing in for a region's six
+// turns) against every photo, keeping the smallest mean score, ties to the earlier photo and then
+// the earlier turn. The reference runs the literal search for each pair; the fast one prepares
+// each photo once and passes the best mean so far as a limit. Both must choose the same.
 struct RegionChoice {
     std::int32_t mean = 16777215;
     int photo = -1, turn = -1;

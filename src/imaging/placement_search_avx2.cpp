@@ -1,5 +1,5 @@
 // The sample-search kernel built for AVX2: eight windows per vector. Only called after the
-// processor was found to support AVX2 (PlacementSearch::BestKernel).
+// processor was found to support AVX2 (BestPlacementKernel).
 
 #include "imaging/placement_search.h"
 
