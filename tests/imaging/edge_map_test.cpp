@@ -75,7 +75,7 @@ TEST(EdgeMap, ThresholdsTheSumOfTheChannelGradients)
             EXPECT_EQ(target.pixel(9, 3), kCleared);
         }
     }
-    // The description's example: a step of 8 levels stays clear at the callers' threshold of 100.
+    // A step of 8 levels stays clear at the callers' threshold of 100.
     QImage target = Cleared(10, 6);
     EdgeMap(VerticalStep(10, 6, 5, 0xFF204060u, 0xFF204868u), target, 100);
     EXPECT_EQ(target.pixel(4, 2), 0u);
