@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "cli/gcode_command.h"
 #include "cli/project_commands.h"
+#include "cli/tilelib_commands.h"
 
 #include <QString>
 
@@ -31,7 +32,9 @@ const char* const kUsage =
     "  regions DIR [--preview PNG]\n"
     "      rebuild the regions and print the listing; --preview writes the region preview\n"
     "  gcode FILE.plt --out FILE.nc [--size WxH] [--ppi R] [--width W] [--head H] [--tail T] [--spline]\n"
-    "      import a plotter file fitted to the size and write its G-code\n";
+    "      import a plotter file fitted to the size and write its G-code\n"
+    "  tilelibs [--info NAME]\n"
+    "      list the tile libraries; --info: that library's information text\n";
 
 struct Command {
     const char* name;
@@ -39,7 +42,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"new", RunNew}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode},
+    {"new", RunNew}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tilelibs", RunTilelibs},
 };
 
 } // namespace

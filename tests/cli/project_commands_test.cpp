@@ -135,3 +135,33 @@ TEST(Cli, HelpAndVersion)
 
 } // namespace
 } // namespace tess::cli
+
+namespace tess::cli {
+namespace {
+
+// The tile-library list comes from the work folders under the documents folder, unpacked on first
+// use like the desktop program does.
+TEST(TilelibsCommand, ListsTheBuiltInLibrariesAndShowsInformation)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qunsetenv("XDG_CONFIG_HOME");
+    const Result list = Cli({"tilelibs"});
+    ASSERT_EQ(list.status, 0) << list.err.toStdString();
+    if (list.out.isEmpty())
+        GTEST_SKIP() << "this build carries no built-in data";
+    EXPECT_TRUE(list.out.contains(QStringLiteral("demo10 : 20")));
+    EXPECT_EQ(list.out.count(QLatin1Char('\n')), 4);
+
+    const Result info = Cli({"tilelibs", "--info", "demo10"});
+    ASSERT_EQ(info.status, 0);
+    EXPECT_TRUE(info.out.startsWith(QStringLiteral("-= demo10 =-\n")));
+    EXPECT_EQ(info.out.count(QLatin1Char('\n')), 19);
+
+    const Result missing = Cli({"tilelibs", "--info", "no such library"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("no such library")));
+}
+
+} // namespace
+} // namespace tess::cli
