@@ -1,0 +1,328 @@
+#include "app/tile_filler_window.h"
+
+#include "base/error.h"
+#include "base/settings.h"
+#include "crack/crack_network.h"
+#include "tiles/cell_plan.h"
+#include "tiles/filler_draw.h"
+#include "tiles/filler_shapes.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace tess {
+
+namespace {
+
+constexpr int kStepIntervalMs = 30;
+constexpr int kInitialViewSide = 1000; // the view before the first tick sizes it to the region
+
+} // namespace
+
+// ---- view ----
+
+FillerView::FillerView(const TileFiller& filler, QWidget* parent) : QWidget(parent), filler_(filler)
+{
+    setObjectName(QStringLiteral("Image_view"));
+    setMouseTracking(true); // freezing and unfreezing work by hovering with Ctrl or Shift
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(kInitialViewSide, kInitialViewSide);
+}
+
+void FillerView::SetViewScale(float s)
+{
+    scale_ = s;
+    const QSize size = filler_.ViewSize(s);
+    if (size != this->size())
+        setFixedSize(size);
+}
+
+void FillerView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    PaintFillerWorld(p, filler_, scale_, event->rect());
+}
+
+void FillerView::mousePressEvent(QMouseEvent* event)
+{
+    emit Pressed(event->position(), event->modifiers());
+}
+
+void FillerView::mouseMoveEvent(QMouseEvent* event)
+{
+    emit Moved(event->position(), event->modifiers());
+}
+
+void FillerView::mouseReleaseEvent(QMouseEvent*)
+{
+    emit Released();
+}
+
+void FillerView::wheelEvent(QWheelEvent* event)
+{
+    emit Wheeled(event->angleDelta().y(), event->modifiers());
+    event->accept(); // a tile turns; the scroll area does not scroll
+}
+
+// ---- indicator ----
+
+GravityIndicator::GravityIndicator(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Image_indicator"));
+    setFixedSize(kIndicatorSize, kIndicatorSize);
+    Bitmap = QImage(kIndicatorSize, kIndicatorSize, QImage::Format_ARGB32);
+    Bitmap.fill(0xFFFFFFFFu);
+}
+
+void GravityIndicator::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, Bitmap);
+}
+
+void GravityIndicator::mousePressEvent(QMouseEvent* event)
+{
+    emit Pressed(event->position());
+}
+
+// ---- window ----
+
+TileFillerWindow::TileFillerWindow(CellPlan& plan, const Settings& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window), plan_(plan), settings_(settings), filler_(settings.FillerScale, settings.CellPlanScale)
+{
+    setObjectName(QStringLiteral("TFormRF"));
+    setWindowTitle(QStringLiteral("Tile Filler"));
+    resize(1180, 820);
+
+    auto button = [this](const QString& text, const char* name) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    auto numberBox = [this](const char* name, double lo, double hi, double value, double step) {
+        auto* box = new QDoubleSpinBox(this);
+        box->setObjectName(QLatin1String(name));
+        box->setRange(lo, hi);
+        box->setDecimals(1);
+        box->setSingleStep(step);
+        box->setValue(value);
+        return box;
+    };
+
+    moveButton_ = button(QStringLiteral("Move"), "Button_move");
+    addButton_ = button(filler_.AddCaption(), "Button_add");
+    moveButton_->setCheckable(true);
+    addButton_->setCheckable(true);
+    moveButton_->setChecked(true);
+    modeGroup_ = new QButtonGroup(this);
+    modeGroup_->setExclusive(true);
+    modeGroup_->addButton(moveButton_);
+    modeGroup_->addButton(addButton_);
+
+    shapeBox_ = new QComboBox(this);
+    shapeBox_->setObjectName(QStringLiteral("ComboBox_shape"));
+    shapeBox_->addItems(FillerShapeNames());
+    widthBox_ = numberBox("NumberBox_width", kMinTileSize, kMaxTileSize, kDefaultTileSize, 1.0);
+    heightBox_ = numberBox("NumberBox_height", kMinTileSize, kMaxTileSize, kDefaultTileSize, 1.0);
+    scaleBox_ = numberBox("NumberBox_scale", kMinViewScale, kMaxViewScale, 1.0, 0.1);
+    scaleBox_->setDecimals(2);
+
+    indicator_ = new GravityIndicator(this);
+
+    auto* shake = button(QStringLiteral("Shake"), "Button_shake");
+    auto* freeze = button(QStringLiteral("Freeze"), "Button_freeze");
+    auto* unfreeze = button(QStringLiteral("Unfreeze"), "Button_unfreeze");
+    auto* deleteAll = button(QStringLiteral("Delete All"), "Button_deleteAll");
+    auto* deleteFree = button(QStringLiteral("Delete Free "), "Button_deleteFree");
+    auto* save = button(QStringLiteral("Save Changes"), "Button_saveChanges");
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("Label_status"));
+    status_->setWordWrap(true);
+
+    view_ = new FillerView(filler_, this);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("ScrollBox_view"));
+    scroll_->setWidget(view_);
+    scroll_->setWidgetResizable(false);
+
+    auto* side = new QVBoxLayout;
+    auto* modes = new QHBoxLayout;
+    modes->addWidget(moveButton_);
+    modes->addWidget(addButton_);
+    side->addLayout(modes);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Shape"), shapeBox_);
+    form->addRow(QStringLiteral("Width"), widthBox_);
+    form->addRow(QStringLiteral("Height"), heightBox_);
+    form->addRow(QStringLiteral("Scale"), scaleBox_);
+    side->addLayout(form);
+    side->addWidget(indicator_, 0, Qt::AlignHCenter);
+    for (QPushButton* b : {shake, freeze, unfreeze, deleteAll, deleteFree, save})
+        side->addWidget(b);
+    side->addWidget(status_);
+    side->addStretch(1);
+    auto* sideBox = new QWidget(this);
+    sideBox->setLayout(side);
+    sideBox->setFixedWidth(220);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(sideBox);
+    layout->addWidget(scroll_, 1);
+
+    timer_ = new QTimer(this);
+    timer_->setInterval(kStepIntervalMs);
+    connect(timer_, &QTimer::timeout, this, &TileFillerWindow::StepOnce);
+
+    connect(moveButton_, &QPushButton::clicked, this, [this] { filler_.PressMove(); });
+    connect(addButton_, &QPushButton::clicked, this, [this] {
+        filler_.PressAdd();
+        addButton_->setText(filler_.AddCaption());
+    });
+    connect(shapeBox_, &QComboBox::currentIndexChanged, this, [this] { UpdateHeightBox(); });
+    connect(scaleBox_, &QDoubleSpinBox::valueChanged, this, [this] { Redraw(); });
+    connect(shake, &QPushButton::clicked, this, [this] { Run([this] { filler_.Shake(); }); });
+    connect(freeze, &QPushButton::clicked, this, [this] { Run([this] { filler_.Freeze(); }); });
+    connect(unfreeze, &QPushButton::clicked, this, [this] { Run([this] { filler_.Unfreeze(); }); });
+    connect(deleteAll, &QPushButton::clicked, this, [this] { Run([this] { filler_.DeleteAll(); }); });
+    connect(deleteFree, &QPushButton::clicked, this, [this] { Run([this] { filler_.DeleteFree(); }); });
+    connect(save, &QPushButton::clicked, this, [this] {
+        Run([this] {
+            const FillerSaveResult r = filler_.SaveFillerChanges(plan_);
+            if (!r.Done) {
+                status_->setText(QStringLiteral("No region is being filled: nothing was saved."));
+                return;
+            }
+            QStringList lines;
+            lines << QStringLiteral("Saved %1 tiles as cells of region %2.").arg(r.Saved).arg(filler_.FillerRegionIndex());
+            if (r.NotSaved > 0)
+                lines << QStringLiteral("The cell plan is full (%1 cells): %2 tiles were not saved.")
+                             .arg(kMaxCells)
+                             .arg(r.NotSaved);
+            Report(lines);
+            emit CellPlanChanged();
+        });
+    });
+
+    connect(view_, &FillerView::Pressed, this, [this](QPointF pos, Qt::KeyboardModifiers mods) {
+        Run([&] {
+            filler_.PointerDown(TileFiller::ViewToWorld(pos, Scale()), mods.testFlag(Qt::ControlModifier),
+                                shapeBox_->currentIndex(), float(widthBox_->value()), float(heightBox_->value()));
+        });
+    });
+    connect(view_, &FillerView::Moved, this, [this](QPointF pos, Qt::KeyboardModifiers mods) {
+        filler_.PointerMove(TileFiller::ViewToWorld(pos, Scale()), mods.testFlag(Qt::ControlModifier),
+                            mods.testFlag(Qt::ShiftModifier));
+    });
+    connect(view_, &FillerView::Released, this, [this] { filler_.PointerUp(); });
+    connect(view_, &FillerView::Wheeled, this, [this](int delta, Qt::KeyboardModifiers mods) {
+        filler_.Wheel(delta, mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::ShiftModifier));
+    });
+    connect(indicator_, &GravityIndicator::Pressed, this, [this](QPointF pos) {
+        filler_.IndicatorDown(float(pos.x()), float(pos.y()));
+        DrawGravityIndicator(indicator_->Bitmap, filler_.GravityAngle());
+        indicator_->update();
+    });
+
+    UpdateHeightBox();
+}
+
+void TileFillerWindow::TilePlanner(const CrackNetwork& net)
+{
+    DrawGravityIndicator(indicator_->Bitmap, filler_.GravityAngle());
+    indicator_->update();
+    show();
+    raise();
+    TagCellRegions(plan_, net, settings_.CellPlanScale);
+    filler_.ResetFillerWorld();
+    status_->clear();
+    for (int k = 0; k < net.RegionCount(); ++k) {
+        if (!net.CrackRegions[size_t(k)].Selected)
+            continue;
+        scaleBox_->setMaximum(double(filler_.SetupFillerRegion(net.CrackRegions[size_t(k)], k)));
+        const int skipped = filler_.LoadRegionCells(plan_);
+        if (skipped > 0)
+            Report({QStringLiteral("%1 cells of region %2 have shapes that cannot be simulated; they were skipped "
+                                   "(and are deleted from the plan by the next \"Save Changes\").")
+                        .arg(skipped)
+                        .arg(k)});
+        break;
+    }
+    Redraw();
+}
+
+void TileFillerWindow::ResetFiller()
+{
+    filler_.ResetFillerWorld();
+    Redraw();
+}
+
+void TileFillerWindow::StepOnce()
+{
+    if (!isVisible())
+        return;
+    filler_.Step();
+    Redraw();
+}
+
+QString TileFillerWindow::StatusText() const
+{
+    return status_->text();
+}
+
+void TileFillerWindow::showEvent(QShowEvent* event)
+{
+    timer_->start();
+    QWidget::showEvent(event);
+}
+
+void TileFillerWindow::hideEvent(QHideEvent* event)
+{
+    timer_->stop();
+    QWidget::hideEvent(event);
+}
+
+void TileFillerWindow::Report(const QStringList& lines)
+{
+    status_->setText(lines.join(QLatin1Char('\n')));
+    emit Messages(lines);
+}
+
+void TileFillerWindow::Run(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const Error& e) {
+        Report({e.message()});
+    }
+    Redraw();
+}
+
+void TileFillerWindow::UpdateHeightBox()
+{
+    heightBox_->setEnabled(ShapeUsesHeight(shapeBox_->currentIndex()));
+}
+
+float TileFillerWindow::Scale() const
+{
+    return float(scaleBox_->value());
+}
+
+void TileFillerWindow::Redraw()
+{
+    view_->SetViewScale(Scale());
+    view_->update();
+}
+
+} // namespace tess

@@ -1,0 +1,132 @@
+#pragma once
+// The "Tile Filler" window: packs tiles into the selected region by a rigid-body simulation and
+// saves them as cells of the cell plan. The world and every command live in TileFiller
+// (tiles/filler_world.h); this window holds the controls, steps the world every 30 ms while it is
+// shown and paints the visible part of the world.
+
+#include "tiles/filler_world.h"
+
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+
+namespace tess {
+
+struct CrackNetwork;
+struct CellPlan;
+struct Settings;
+
+// The view of the world: a widget of the view's full size inside a scroll area, painting only the
+// rectangle it is asked to paint, so a large view at a high scale costs what is visible.
+class FillerView : public QWidget {
+    Q_OBJECT
+public:
+    FillerView(const TileFiller& filler, QWidget* parent = nullptr);
+    float ViewScale() const { return scale_; }
+    void SetViewScale(float s);
+
+signals:
+    void Pressed(QPointF pos, Qt::KeyboardModifiers modifiers);
+    void Moved(QPointF pos, Qt::KeyboardModifiers modifiers);
+    void Released();
+    void Wheeled(int delta, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    const TileFiller& filler_;
+    float scale_ = 1.0f;
+};
+
+// The 128 x 128 gravity indicator; a click sets the gravity direction.
+class GravityIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit GravityIndicator(QWidget* parent = nullptr);
+    QImage Bitmap;
+
+signals:
+    void Pressed(QPointF pos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+class TileFillerWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The cell plan and the settings (FillerScale, CellPlanScale) belong to the caller and must
+    // outlive the window.
+    TileFillerWindow(CellPlan& plan, const Settings& settings, QWidget* parent = nullptr);
+
+    // The main window's "Tile Planner" command, in its order: draw the gravity indicator, show the
+    // window, tag every cell with its region, reset the world, then (if a region is selected) set
+    // up the first selected region and load its cells as static tiles.
+    void TilePlanner(const CrackNetwork& net);
+
+    // Empties the world and forgets the region. To be called whenever region indices or the cell
+    // plan change under the filler: regions rebuilt, network cleared, project or cell plan loaded.
+    void ResetFiller();
+
+    // One timer tick: step the world once and repaint (only while the window is visible).
+    void StepOnce();
+
+    TileFiller& Filler() { return filler_; }
+    FillerView* View() const { return view_; }
+    QTimer* StepTimer() const { return timer_; }
+    // The last status line ("Saved 12 tiles ...").
+    QString StatusText() const;
+
+signals:
+    // "Save Changes" changed the cell plan: the owner draws it flat into the mosaic layer
+    // (DrawCellPlan(plan, layer bitmap, CellDrawMode::Flat)).
+    void CellPlanChanged();
+    // Lines for the main window's text box (cells skipped on loading, tiles not saved).
+    void Messages(const QStringList& lines);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void Report(const QStringList& lines);
+    void Run(const std::function<void()>& command);
+    void UpdateHeightBox();
+    float Scale() const;
+    void Redraw();
+
+    CellPlan& plan_;
+    const Settings& settings_;
+    TileFiller filler_;
+
+    QTimer* timer_ = nullptr;
+    QButtonGroup* modeGroup_ = nullptr;
+    QPushButton* moveButton_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QComboBox* shapeBox_ = nullptr;
+    QDoubleSpinBox* widthBox_ = nullptr;
+    QDoubleSpinBox* heightBox_ = nullptr;
+    QDoubleSpinBox* scaleBox_ = nullptr;
+    GravityIndicator* indicator_ = nullptr;
+    QLabel* status_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    FillerView* view_ = nullptr;
+};
+
+} // namespace tess
