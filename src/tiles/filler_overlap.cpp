@@ -28,11 +28,21 @@ bool IsEdge(const b2Fixture* f) { return f->GetType() == b2Shape::e_edge; }
 // passes the rule.
 class OverlapQuery : public b2QueryCallback {
 public:
-    OverlapQuery(const b2Body* body, const b2Fixture* fixture) : body_(body), fixture_(fixture) {}
+    OverlapQuery(const b2Body* body, const b2Fixture* fixture, const b2AABB& box)
+        : body_(body), fixture_(fixture), box_(box)
+    {
+    }
 
     bool ReportFixture(b2Fixture* other) override
     {
         if (other->GetBody() == body_ || IsEdge(other))
+            return true;
+        // The broad phase reports boxes grown by a margin. Shapes whose exact boxes (which include
+        // the polygon skin) are apart have cores at least two skins apart, so the closest points
+        // lie outside each other's core and the rule cannot hold: skip the distance query.
+        b2AABB otherBox;
+        other->GetShape()->ComputeAABB(&otherBox, other->GetBody()->GetTransform(), 0);
+        if (!b2TestOverlap(box_, otherBox))
             return true;
         if (FixturesOverlap(fixture_, other)) {
             found = true;
@@ -46,6 +56,7 @@ public:
 private:
     const b2Body* body_;
     const b2Fixture* fixture_;
+    b2AABB box_;
 };
 
 } // namespace
@@ -61,7 +72,7 @@ bool BodyOverlapsAny(const b2Body* body)
         // could meet this one is reported.
         b2AABB box;
         f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
-        OverlapQuery query(body, f);
+        OverlapQuery query(body, f, box);
         world->QueryAABB(&query, box);
         if (query.found)
             return true;
