@@ -9,11 +9,13 @@
 #include "app/picture_file.h"
 #include "app/region_preview_window.h"
 #include "app/ruler.h"
+#include "app/tile_mosaic_maker.h"
 #include "base/error.h"
 #include "crack/crack_render.h"
 #include "crack/path_ends.h"
 #include "crack/regions.h"
 #include "crack/vector_file.h"
+#include "project/builtin_data.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -124,6 +127,10 @@ MainWindow::MainWindow(Prompts prompts, QWidget* parent)
     magnifier_ = new MagnifierWindow(doc_.Network, settings_.DisplayOption, this);
     about_ = new AboutWindow(this);
     options_ = new OptionWindow(settings_.DisplayOption, [this] { RepaintSurface(); }, this);
+    tileMaker_ = new TileMosaicMaker(tileLib_, libList_, settings_, this);
+    tileMaker_->setWindowFlag(Qt::Window);
+    connect(tileMaker_, &TileMosaicMaker::Messages, this,
+            [this](const QStringList& lines) { memo_->appendPlainText(lines.join(QLatin1Char('\n'))); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -275,8 +282,10 @@ QWidget* MainWindow::BuildLeftPanel()
     auto* mm = new QVBoxLayout(mosaicMaker);
     mm->addWidget(MakeDisabledButton(QStringLiteral("Photo Mosaic Maker"), QStringLiteral("Button_PhotoMosaic"),
                                      mosaicMaker));
-    mm->addWidget(MakeDisabledButton(QStringLiteral("Tile Mosaic Maker"), QStringLiteral("Button_TileMosaic"),
-                                     mosaicMaker));
+    QPushButton* tileMosaic =
+        MakeButton(QStringLiteral("Tile Mosaic Maker"), QStringLiteral("Button_TileMosaic"), mosaicMaker);
+    connect(tileMosaic, &QPushButton::clicked, this, &MainWindow::TileMosaicClick);
+    mm->addWidget(tileMosaic);
     drawingLayout->addWidget(mosaicMaker);
 
     memo_ = new QPlainTextEdit(drawing);
@@ -362,15 +371,26 @@ void MainWindow::FirstShow()
 {
     resize(1200, 960);
     settings_.SceneScale = float(devicePixelRatioF());
+    // The work folders under the user's documents folder, with the built-in tile libraries and the
+    // manual unpacked on the first run.
+    Run(QStringLiteral("Work folders"), QString(), [this] {
+        folders_ = CreateWorkFolders(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        if (HasBuiltinData())
+            ExtractBuiltinData(folders_);
+    });
     Run(QStringLiteral("New project"), QString(), [this] {
         doc_.NewProject(QLatin1String(kDefaultProjectName), kDefaultProjectSide, kDefaultProjectSide,
-                        settings_.DrawingPPI);
+                        doc_.DrawingPPI());
         editor_.ClearWorkingLines();
         BuildLayers();
         RedrawVectorLayer();
     });
+    if (!folders_.TilelibFolder.isEmpty())
+        Run(QStringLiteral("Tile libraries"), QString(), [this] { tileMaker_->FillLibraryList(folders_.TilelibFolder); });
     about_->ShowCentred();
 }
+
+void MainWindow::TileMosaicClick() { ShowToolWindow(tileMaker_); }
 
 void MainWindow::BuildLayers()
 {

@@ -8,6 +8,8 @@
 #include "base/settings.h"
 #include "editor/editor.h"
 #include "project/document.h"
+#include "project/work_folders.h"
+#include "tiles/tilelib.h"
 
 #include <QMainWindow>
 
@@ -24,6 +26,7 @@ class AboutWindow;
 class MagnifierWindow;
 class OptionWindow;
 class RegionPreviewWindow;
+class TileMosaicMaker;
 
 // The default project created when the window is first shown.
 inline constexpr char kDefaultProjectName[] = "untitled";
@@ -56,6 +59,9 @@ public:
     MagnifierWindow* magnifierWindow() const { return magnifier_; }
     RegionPreviewWindow* regionPreviewWindow() const { return preview_; }
     AboutWindow* aboutWindow() const { return about_; }
+    TileMosaicMaker* tileMosaicMaker() const { return tileMaker_; }
+    const WorkFolders& workFolders() const { return folders_; }
+    TileLibrary& tileLibrary() { return tileLib_; }
 
     // Sizes and clears all layers, the mosaic picture and the rulers for the current project.
     void BuildLayers();
@@ -79,6 +85,7 @@ public:
     void RebuildClick();
     void DisplayOptionClick();
     void InfoClick();
+    void TileMosaicClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -108,7 +115,10 @@ private:
     void Run(const QString& title, const QString& fileName, const std::function<void()>& command);
 
     Settings settings_;
+    WorkFolders folders_;
     Document doc_;
+    TileLibrary tileLib_;
+    TileLibList libList_;
     Editor editor_;
     Prompts prompts_;
     bool firstShowDone_ = false;
@@ -124,6 +134,7 @@ private:
     MagnifierWindow* magnifier_ = nullptr;
     RegionPreviewWindow* preview_ = nullptr;
     AboutWindow* about_ = nullptr;
+    TileMosaicMaker* tileMaker_ = nullptr;
 };
 
 } // namespace tess

@@ -33,7 +33,6 @@ struct Settings {
     TTearerParams TearerParams;
     float SceneScale = 1.0f;   // device pixels per logical unit of the canvas
     float DisplayScale = 1.0f; // the display-scale track bar
-    float DrawingPPI = 50.8f;  // pixels per inch of the drawing
     int ToolMode = 3;
     int NewPointType = 0;
     bool ArraySwitch = true;

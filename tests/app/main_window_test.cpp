@@ -10,6 +10,12 @@
 #include "app/region_preview_window.h"
 #include "app/image_view.h"
 #include "app/ruler.h"
+#include "app/tile_mosaic_maker.h"
+#include "project/builtin_data.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
 #include "crack/regions.h"
 #include "crack/vector_file.h"
 
@@ -122,10 +128,24 @@ private slots:
 
         // Buttons whose windows come later are there but disabled.
         for (const char* name : {"Button_New", "Button_Load", "Button_Save", "Button_LoadPic", "Button_TilePlanner",
-                                 "Button_PhotoMosaic", "Button_TileMosaic"}) {
+                                 "Button_PhotoMosaic"}) {
             auto* b = w.findChild<QAbstractButton*>(QLatin1String(name));
             QVERIFY2(b && !b->isEnabled(), name);
         }
+        // The work folders and the built-in tile libraries: the list shows them with "demo10"
+        // loaded, and the Tile Mosaic Maker button opens the window.
+        QVERIFY(QFileInfo::exists(w.workFolders().TilelibFolder));
+        if (HasBuiltinData()) {
+            QVERIFY(QFileInfo::exists(QDir(w.workFolders().DocFolder).filePath(QStringLiteral("BrevantManual.pdf"))));
+            QCOMPARE(w.tileMosaicMaker()->LibraryList()->count(), 4);
+            QVERIFY(w.tileMosaicMaker()->LibraryList()->currentItem()->text().startsWith(QStringLiteral("demo10 : ")));
+            QVERIFY(w.tileLibrary().CurrentLib().Count() > 0);
+        }
+        QVERIFY(!w.tileMosaicMaker()->isVisible());
+        w.findChild<QAbstractButton*>(QStringLiteral("Button_TileMosaic"))->click();
+        QVERIFY(w.tileMosaicMaker()->isVisible());
+        w.tileMosaicMaker()->hide();
+
         // The first show is done once: hiding and showing again keeps the drawing.
         DrawDivider(w, 1000);
         const int paths = w.document().Network.CrackCount();
