@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "cli/gcode_command.h"
 #include "cli/project_commands.h"
+#include "cli/source_command.h"
 #include "cli/tilelib_commands.h"
 
 #include <QString>
@@ -22,6 +23,9 @@ const char* const kUsage =
     "Commands:\n"
     "  new DIR [--name TEXT] [--size WxH] [--ppi R]\n"
     "      create a project folder (defaults \"untitled\", 2000x2000, 50.8 ppi)\n"
+    "  source DIR PICTURE [--crop L,T,R,B]\n"
+    "      load a source picture, crop it (picture pixels; default: the largest\n"
+    "      centred rectangle of the project's shape) and write both source pictures\n"
     "  info DIR\n"
     "      name, size, resolution and the counts of paths, regions and cells\n"
     "  draw DIR TYPE \"x,y x,y ...\" [--sharp I,J,...] [--seed N] [--no-snap]\n"
@@ -42,7 +46,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"new", RunNew}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tilelibs", RunTilelibs},
+    {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tilelibs", RunTilelibs},
 };
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "project/document.h"
 
 #include "base/error.h"
+#include "crack/vector_file.h"
+
+#include <QCryptographicHash>
 
 namespace tess {
 
 Document::Document()
 {
     Painting.BgColor = 0x00FFFFFF; // transparent white
+    MarkSaved();
 }
 
 void Document::NewProject(const QString& name, int widthPx, int heightPx, float ppi)
@@ -22,9 +26,47 @@ void Document::NewProject(const QString& name, int widthPx, int heightPx, float 
     drawingPPI_ = ppi;
     Painting.clear();
     ResetCrackNetwork(Network, widthPx, heightPx);
+    ClearCellPlan(Plan);
     MosaicBitmap = QImage(widthPx, heightPx, QImage::Format_ARGB32);
     MosaicBitmap.fill(Qt::transparent);
+    // The colour source of both mosaics must have the project's size: the previous project's crop
+    // at its old size would be read out of bounds.
+    SrcReadyBitmap = QImage(widthPx, heightPx, QImage::Format_ARGB32);
+    SrcReadyBitmap.fill(0xFFFFFFFFu);
+    ReadyHasPicture = false;
     ProjectReady = true;
+    MarkSaved();
+}
+
+Document::SavedState Document::Snapshot() const
+{
+    SavedState s;
+    s.Prjcfg = PrjcfgToBytes(Prjcfg);
+    try {
+        s.Network = QCryptographicHash::hash(VectorFileBytes(Network), QCryptographicHash::Sha1);
+    } catch (const Error&) {
+        s.Network = QByteArrayLiteral("unsavable"); // a network the file cannot hold counts as changed
+    }
+    s.Plan = QCryptographicHash::hash(CellPlanToBytes(Plan), QCryptographicHash::Sha1);
+    s.SrcOrg = SrcOrgBitmap.cacheKey();
+    s.SrcReady = SrcReadyBitmap.cacheKey();
+    return s;
+}
+
+bool Document::HasUnsavedChanges() const
+{
+    if (Modified)
+        return true;
+    const SavedState now = Snapshot();
+    return now.Prjcfg != saved_.Prjcfg || now.Network != saved_.Network || now.Plan != saved_.Plan ||
+           now.SrcOrg != saved_.SrcOrg ||
+           now.SrcReady != saved_.SrcReady;
+}
+
+void Document::MarkSaved()
+{
+    saved_ = Snapshot();
+    Modified = false;
 }
 
 } // namespace tess

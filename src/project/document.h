@@ -7,6 +7,7 @@
 #include "crack/crack_network.h"
 #include "drawing/painting.h"
 #include "project/prjcfg.h"
+#include "tiles/cell_plan.h"
 
 #include <QImage>
 #include <QString>
@@ -19,9 +20,19 @@ public:
 
     // Fills the configuration for a new project and resets the drawing: the painting's stored
     // lines are emptied, the crack network becomes the four border paths, the mosaic picture is
-    // cleared to transparent and the project is ready. Throws Error (nothing changed) for a
-    // resolution that is not positive or a size outside 1..kMaxProjectSide.
+    // cleared to transparent and the project is ready. The ready picture becomes the new size,
+    // opaque white, until a crop is applied; the loaded original is kept so that it can be cropped
+    // again for the new shape. The new project counts as saved. Throws Error (nothing changed) for
+    // a resolution that is not positive or a size outside 1..kMaxProjectSide.
     void NewProject(const QString& name, int widthPx, int heightPx, float ppi);
+
+    // Unsaved changes: the configuration, the crack network, the cell plan or the source pictures
+    // differ from what the last save or load (or NewProject) left, or Modified was set for a change
+    // the document cannot see (a picture counts as changed when it was replaced or written to, even
+    // with the same pixels).
+    bool HasUnsavedChanges() const;
+    // Records the current state as the saved one and clears Modified.
+    void MarkSaved();
 
     // The context lines are drawn with: project size and drawing resolution.
     float DrawingPPI() const { return drawingPPI_; }
@@ -29,18 +40,34 @@ public:
 
     Tprjcfg Prjcfg;
     CrackNetwork Network;
+    CellPlan Plan; // the tile cells; emptied by NewProject
     TooPainting Painting;
     Random Rng;
 
     QImage SrcOrgBitmap;   // the source picture as loaded
     QImage SrcReadyBitmap; // the cropped source at project size
+    // SrcReadyBitmap holds a picture (a crop was applied, or a project load read one) rather than
+    // the white of a project without a source picture.
+    bool ReadyHasPicture = false;
     QImage MosaicBitmap;   // the photo-mosaic canvas, project size
 
     QString ProjectFolder; // folder of the last save or load; empty until then
     bool ProjectReady = false;
+    bool Modified = false; // set by a change HasUnsavedChanges cannot see
 
 private:
+    // What MarkSaved saw: digests of the record and the network, identities of the pictures.
+    struct SavedState {
+        QByteArray Prjcfg;
+        QByteArray Network;
+        QByteArray Plan;
+        qint64 SrcOrg = 0;
+        qint64 SrcReady = 0;
+    };
+    SavedState Snapshot() const;
+
     float drawingPPI_ = 50.8f;
+    SavedState saved_;
 };
 
 } // namespace tess

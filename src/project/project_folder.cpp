@@ -1,13 +1,145 @@
 #include "project/project_folder.h"
 
+#include "base/binary_io.h"
 #include "base/error.h"
+#include "crack/regions.h"
 #include "crack/vector_file.h"
 #include "project/document.h"
+#include "project/source_picture.h"
+#include "tiles/cell_plan.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <optional>
+
 namespace tess {
+
+namespace {
+
+// Removes a file this save does not write, so that it cannot be mistaken for part of the project.
+void RemoveStale(const QString& path)
+{
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        throw Error(QStringLiteral("%1: the picture of an earlier save could not be removed").arg(path));
+}
+
+} // namespace
+
+void SaveProject(Document& doc, const QString& folder)
+{
+    // A folder removed since it was chosen is an error the user must see, not a silent no-op.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        throw Error(QStringLiteral("%1: the project folder does not exist; nothing was saved").arg(folder));
+    const QDir dir(folder);
+
+    SavePrjcfg(doc.Prjcfg, dir.filePath(kPrjcfgFileName));
+
+    const QString orgPath = dir.filePath(kSourceOrgFileName);
+    const QString readyPath = dir.filePath(kSourceReadyFileName);
+    if (!doc.SrcOrgBitmap.isNull())
+        WriteFileAtomic(orgPath, PngBytes(doc.SrcOrgBitmap, orgPath));
+    else
+        RemoveStale(orgPath);
+    if ((!doc.SrcOrgBitmap.isNull() || doc.ReadyHasPicture) && !doc.SrcReadyBitmap.isNull())
+        WriteFileAtomic(readyPath, PngBytes(doc.SrcReadyBitmap, readyPath));
+    else
+        RemoveStale(readyPath);
+
+    SaveVectorFile(doc.Network, dir.filePath(kVectorFileName));
+    SaveCellPlan(doc.Plan, dir.filePath(kCellPlanFileName));
+
+    doc.ProjectFolder = folder;
+    doc.MarkSaved();
+}
+
+ProjectLoadReport LoadProject(Document& doc, const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        throw Error(QStringLiteral("%1: no such project folder").arg(folder));
+    const QDir dir(folder);
+    const auto present = [&](const QString& name) { return QFileInfo::exists(dir.filePath(name)); };
+    const QString names[] = {kPrjcfgFileName, kSourceOrgFileName, kSourceReadyFileName, kVectorFileName,
+                             kCellPlanFileName};
+    if (!std::any_of(std::begin(names), std::end(names), present))
+        throw Error(QStringLiteral("%1: not a project folder (it holds none of %2)")
+                        .arg(folder, QStringList(std::begin(names), std::end(names)).join(QStringLiteral(", "))));
+
+    // Everything is read into these first; the document changes only once all of it was accepted.
+    ProjectLoadReport report;
+    Tprjcfg cfg = doc.Prjcfg;
+    if (present(kPrjcfgFileName)) {
+        LoadPrjcfg(cfg, dir.filePath(kPrjcfgFileName)); // checked before it replaces anything
+        report.ConfigLoaded = true;
+    }
+    const int W = cfg.WidthPx;
+    const int H = cfg.HeightPx;
+
+    QImage org;
+    if (present(kSourceOrgFileName)) {
+        org = LoadPictureFile(dir.filePath(kSourceOrgFileName));
+        report.OriginalLoaded = true;
+    }
+
+    QImage ready;
+    if (present(kSourceReadyFileName)) {
+        ready = LoadPictureFile(dir.filePath(kSourceReadyFileName));
+        report.ReadyLoaded = true;
+        if (ready.size() != QSize(W, H)) {
+            // The mosaics read the ready picture at project coordinates.
+            ready = ready.scaled(W, H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32);
+            report.ReadyRescaled = true;
+        }
+    } else {
+        // A project saved before any picture was loaded: the reference stays white.
+        ready = QImage(W, H, QImage::Format_ARGB32);
+        ready.fill(0xFFFFFFFFu);
+    }
+
+    std::optional<CrackNetwork> net;
+    if (report.ConfigLoaded) {
+        net.emplace();
+        ResetCrackNetwork(*net, W, H);
+    }
+    if (present(kVectorFileName)) {
+        if (!net)
+            net = doc.Network;
+        LoadVectorFile(*net, dir.filePath(kVectorFileName));
+        RebuildRegions(*net, report.RegionListing);
+        report.VectorLoaded = true;
+    }
+
+    std::optional<std::vector<TCell>> cells;
+    if (present(kCellPlanFileName)) {
+        const QString path = dir.filePath(kCellPlanFileName);
+        cells = CellPlanFromBytes(ReadWholeFile(path), path);
+        report.CellPlanLoaded = true;
+    }
+
+    QImage mosaic(W, H, QImage::Format_ARGB32);
+    mosaic.fill(Qt::transparent);
+
+    // Commit.
+    doc.Prjcfg = cfg;
+    if (report.ConfigLoaded)
+        doc.SetDrawingPPI(cfg.ppi); // lines and G-code follow the loaded project's resolution
+    if (report.OriginalLoaded)
+        doc.SrcOrgBitmap = std::move(org);
+    doc.SrcReadyBitmap = std::move(ready);
+    doc.ReadyHasPicture = report.ReadyLoaded;
+    if (net)
+        doc.Network = std::move(*net);
+    if (cells)
+        doc.Plan.Cells = std::move(*cells);
+    doc.MosaicBitmap = std::move(mosaic);
+    doc.ProjectFolder = folder;
+    doc.ProjectReady = true;
+    doc.MarkSaved();
+    return report;
+}
 
 void LoadProjectRecordAndNetwork(Document& doc, const QString& folder)
 {

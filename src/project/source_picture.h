@@ -1,0 +1,46 @@
+#pragma once
+// The project's source picture: reading a picture file safely, cutting the crop into the ready
+// picture, the edge layer computed from it, and PNG encoding for the project folder.
+
+#include "base/geometry.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace tess {
+
+class CropEditor;
+class Document;
+
+// Largest source picture accepted: 150 million pixels (a 12000 x 9000 photo is 108 million) and
+// no side above kMaxSourceSide. A header that claims more is refused before anything is decoded.
+inline constexpr qint64 kMaxSourcePixels = 150'000'000;
+inline constexpr int kMaxSourceSide = 32000;
+// Qt's decoders refuse images above an allocation limit (128 MB by default, less than one large
+// photo needs). It is raised to what the largest accepted picture needs at 8 bytes a pixel.
+inline constexpr int kPictureAllocationLimitMB = int(kMaxSourcePixels * 8 / (1024 * 1024)) + 1;
+// Threshold of the edge layer's gradient sum.
+inline constexpr int kEdgeThreshold = 100;
+// Clear value of the edge layer under the edge map (its border pixels keep it).
+inline constexpr TAlphaColor kEdgeLayerClear = 0x01010101;
+
+// Reads a picture file in any format Qt decodes (by content, whatever the extension), as
+// Format_ARGB32. Throws Error "Loading bitmap failed (<file>)." when the file cannot be read or
+// decoded, and the same message with the reason when its header claims a picture larger than the
+// limits above.
+QImage LoadPictureFile(const QString& path);
+
+// The edge layer for a ready picture: a picture of its size cleared to 0x01010101 with the edge
+// map (threshold 100) of `ready` over it.
+QImage EdgeLayerBitmap(const QImage& ready);
+
+// The picture as a PNG file image; `fileName` names the file in the error when encoding fails.
+QByteArray PngBytes(const QImage& image, const QString& fileName);
+
+// "Use Crop": cuts the crop rectangle out of doc.SrcOrgBitmap into doc.SrcReadyBitmap at project
+// size. Returns false and changes nothing while no picture is loaded or the rectangle covers less
+// than one view unit in either direction.
+bool ApplyCrop(Document& doc, const CropEditor& crop, float sceneScale);
+
+} // namespace tess
