@@ -72,8 +72,13 @@ void FillerView::mouseReleaseEvent(QMouseEvent*)
 
 void FillerView::wheelEvent(QWheelEvent* event)
 {
+    // While a tile is dragged the wheel turns it; otherwise the scroll area scrolls.
+    if (!filler_.DragJoint()) {
+        event->ignore();
+        return;
+    }
     emit Wheeled(event->angleDelta().y(), event->modifiers());
-    event->accept(); // a tile turns; the scroll area does not scroll
+    event->accept();
 }
 
 // ---- indicator ----

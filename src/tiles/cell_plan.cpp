@@ -5,6 +5,7 @@
 #include "imaging/bitmap_ops.h"
 #include "tiles/tilelib.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -228,7 +229,14 @@ void SaveCellPlan(const CellPlan& plan, const QString& path)
 
 void LoadCellPlan(CellPlan& plan, const QString& path)
 {
-    std::vector<TCell> cells = CellPlanFromBytes(ReadWholeFile(path), path);
+    // Bytes past the largest plan are never used, so a huge file costs no more than a full plan.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("%1: cannot open for reading (%2)").arg(path, f.errorString()));
+    const QByteArray bytes = f.read(qint64(kCellPlanHeaderSize) + qint64(kCellRecordSize) * kMaxCells);
+    if (f.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("%1: read failed (%2)").arg(path, f.errorString()));
+    std::vector<TCell> cells = CellPlanFromBytes(bytes, path);
     plan.Cells = std::move(cells);
 }
 

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace tess;
 
 namespace {
@@ -114,6 +116,15 @@ void TileFillerWindowTest::ControlsCaptionsAndHeightBox()
     QVERIFY(height->isEnabled());
     shape->setCurrentIndex(2);
     QVERIFY(!height->isEnabled());
+
+    // A click on the indicator turns the gravity toward the click, seen from the centre.
+    auto* indicator = w.findChild<GravityIndicator*>(QStringLiteral("Image_indicator"));
+    QVERIFY(indicator);
+    QTest::mouseClick(indicator, Qt::LeftButton, Qt::NoModifier, QPoint(64, 10));
+    QVERIFY(std::fabs(w.Filler().World()->GetGravity().x) < 1e-5f);
+    QVERIFY(w.Filler().World()->GetGravity().y < -9.7f);
+    QVERIFY(qRed(indicator->Bitmap.pixel(64, 20)) < 100); // the line now points up
+    QCOMPARE(indicator->Bitmap.pixel(64, 100), 0xFFFFFFFFu);
 }
 
 void TileFillerWindowTest::TimerRunsOnlyWhileShown()
