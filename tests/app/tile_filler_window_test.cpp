@@ -221,6 +221,7 @@ void TileFillerWindowTest::FillsTheSelectedRegionAndSavesTheTilesAsCells()
     QVERIFY(green > 500);
 
     Button(w, "Button_freeze")->click();
+    QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("tile_filler_frozen.png"))));
     Button(w, "Button_saveChanges")->click();
     QVERIFY2(w.StatusText().contains(QStringLiteral("Saved 50 tiles")), qPrintable(w.StatusText()));
 
