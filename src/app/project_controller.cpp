@@ -1,0 +1,179 @@
+#include "app/project_controller.h"
+
+#include "app/image_loader_window.h"
+#include "app/new_project_dialog.h"
+#include "app/prompts.h"
+#include "base/error.h"
+#include "base/settings.h"
+#include "project/document.h"
+#include "project/project_folder.h"
+#include "project/source_picture.h"
+#include "tiles/cell_plan.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tess {
+
+ProjectPrompts ProjectPrompts::Standard()
+{
+    ProjectPrompts p;
+    p.ChooseFolder = [](QWidget* parent, const QString& title, const QString& startFolder) {
+        return QFileDialog::getExistingDirectory(parent, title, startFolder);
+    };
+    p.AskUnsaved = [](QWidget* parent, const QString& text) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessarine"), text,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Save: return UnsavedChoice::Save;
+        case QMessageBox::Discard: return UnsavedChoice::Discard;
+        default: return UnsavedChoice::Cancel;
+        }
+    };
+    return p;
+}
+
+ProjectController::ProjectController(Document& doc, Settings& settings, WorkFolders folders, const Prompts& prompts,
+                                     ProjectPrompts projectPrompts, ProjectViewHooks hooks, QWidget* window)
+    : QObject(window),
+      doc_(doc),
+      settings_(settings),
+      folders_(std::move(folders)),
+      prompts_(prompts),
+      projectPrompts_(std::move(projectPrompts)),
+      hooks_(std::move(hooks)),
+      window_(window)
+{
+    dialog_ = new NewProjectDialog(window);
+    dialog_->SetSideMaximum(kNewProjectMaxSide);
+    loader_ = new ImageLoaderWindow(doc_, settings_, prompts_, hooks_, window);
+    connect(dialog_, &NewProjectDialog::CreateClicked, this, &ProjectController::CreateProjectClick);
+}
+
+void ProjectController::Error(const QString& title, const QString& text)
+{
+    if (prompts_.ShowError)
+        prompts_.ShowError(window_, title, text);
+}
+
+void ProjectController::ShowWindow(QWidget* w)
+{
+    w->show();
+    w->raise();
+}
+
+bool ProjectController::ConfirmDiscardChanges()
+{
+    if (!doc_.HasUnsavedChanges())
+        return true;
+    switch (projectPrompts_.AskUnsaved(window_, kUnsavedQuestion)) {
+    case UnsavedChoice::Save: return SaveClick();
+    case UnsavedChoice::Discard: return true;
+    case UnsavedChoice::Cancel: break;
+    }
+    return false;
+}
+
+void ProjectController::NewClick()
+{
+    if (!ConfirmDiscardChanges())
+        return;
+    dialog_->Prepare(doc_.DrawingPPI());
+    ShowWindow(dialog_);
+}
+
+void ProjectController::CreateProjectClick()
+{
+    const float ppi = dialog_->PPI();
+    // The record divides by the resolution.
+    if (!(ppi > 0.0f)) {
+        Error(QStringLiteral("New Project"), QStringLiteral("The resolution must be greater than 0 pixels per inch."));
+        return;
+    }
+    try {
+        doc_.NewProject(dialog_->Name(), dialog_->WidthPx(), dialog_->HeightPx(), ppi);
+    } catch (const tess::Error& e) {
+        Error(QStringLiteral("New Project"), e.message());
+        return;
+    }
+    if (hooks_.BuildLayers)
+        hooks_.BuildLayers();
+    if (hooks_.RedrawVectorLayer)
+        hooks_.RedrawVectorLayer();
+    // The previous crop is not part of the new project; the original stays to be cropped again.
+    if (hooks_.ShowCroppedThumb)
+        hooks_.ShowCroppedThumb(QImage());
+    loader_->SetProjectSize(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx);
+    ShowWindow(loader_);
+    dialog_->hide();
+    if (hooks_.ProjectReplaced)
+        hooks_.ProjectReplaced();
+}
+
+bool ProjectController::SaveClick()
+{
+    const QString folder = projectPrompts_.ChooseFolder(window_, kProjectFolderTitle, folders_.DocFolder);
+    if (folder.isEmpty())
+        return false;
+    try {
+        SaveProject(doc_, folder);
+    } catch (const tess::Error& e) {
+        Error(QStringLiteral("Save"), e.message());
+        return false;
+    }
+    return true;
+}
+
+void ProjectController::LoadClick()
+{
+    if (!ConfirmDiscardChanges())
+        return;
+    const QString folder = projectPrompts_.ChooseFolder(window_, kProjectFolderTitle, folders_.ProjectsFolder);
+    if (folder.isEmpty())
+        return;
+    ProjectLoadReport report;
+    try {
+        report = LoadProject(doc_, folder);
+    } catch (const tess::Error& e) {
+        Error(QStringLiteral("Load"), e.message());
+        return;
+    }
+    ShowLoadedProject(report.OriginalLoaded, report.VectorLoaded, report.CellPlanLoaded, report.RegionListing);
+}
+
+void ProjectController::ShowLoadedProject(bool originalLoaded, bool vectorLoaded, bool cellPlanLoaded,
+                                          const QStringList& listing)
+{
+    if (hooks_.BuildLayers)
+        hooks_.BuildLayers();
+    if (hooks_.ShowReference)
+        hooks_.ShowReference(doc_.SrcReadyBitmap, EdgeLayerBitmap(doc_.SrcReadyBitmap));
+    if (originalLoaded)
+        loader_->ShowSourcePicture();
+    if (hooks_.ShowCroppedThumb)
+        hooks_.ShowCroppedThumb(doc_.ReadyHasPicture ? doc_.SrcReadyBitmap : QImage());
+    loader_->SetProjectSize(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx);
+    // The layers were cleared: the network is drawn again whether or not the folder held one.
+    if (hooks_.RedrawVectorLayer)
+        hooks_.RedrawVectorLayer();
+    if (vectorLoaded && hooks_.ShowRegions)
+        hooks_.ShowRegions(listing);
+    if (cellPlanLoaded && hooks_.ShowMosaic) {
+        QImage mosaic(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, QImage::Format_ARGB32);
+        mosaic.fill(Qt::transparent);
+        DrawCellPlan(doc_.Plan, mosaic, CellDrawMode::Flat, nullptr, settings_.CellPlanScale);
+        hooks_.ShowMosaic(mosaic);
+    }
+    if (hooks_.ProjectReplaced)
+        hooks_.ProjectReplaced();
+}
+
+void ProjectController::ShowImageLoader()
+{
+    loader_->SetProjectSize(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx);
+    ShowWindow(loader_);
+}
+
+} // namespace tess
