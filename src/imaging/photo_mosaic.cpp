@@ -1,0 +1,498 @@
+#include "imaging/photo_mosaic.h"
+
+#include "base/error.h"
+#include "imaging/bitmap_ops.h"
+#include "imaging/photo_picture.h"
+#include "imaging/placement_search.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+namespace tess {
+
+namespace {
+
+double TurnAngle(int t) { return double(t) * kPi / 3.0; }
+
+// The rotation of RotateBitmap: positive angles turn clockwise on screen (y down).
+QPointF Turned(QPointF p, double a)
+{
+    const double c = std::cos(a), s = std::sin(a);
+    return {p.x() * c - p.y() * s, p.x() * s + p.y() * c};
+}
+
+QPointF BoundsCentre(const TRectF& b) { return {(double(b.Left) + b.Right) / 2.0, (double(b.Top) + b.Bottom) / 2.0}; }
+
+QRectF ToQRectF(const TRectF& b) { return QRectF(QPointF(b.Left, b.Top), QPointF(b.Right, b.Bottom)); }
+
+QImage NewPicture(int w, int h, TAlphaColor fill)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(fill);
+    return img;
+}
+
+} // namespace
+
+std::int32_t FrameSide(const TRectF& b)
+{
+    const double w = double(b.Right) - b.Left, h = double(b.Bottom) - b.Top;
+    return std::int32_t(std::trunc(std::sqrt(w * w + h * h)));
+}
+
+std::int32_t PhotoSquareSide(std::int32_t frameSide, int photoSampleSide, int regionSampleSide)
+{
+    // g x 50 as an integer product, the division in double precision.
+    const std::int64_t product = std::int64_t(frameSide) * photoSampleSide;
+    return std::int32_t(std::ceil(double(product) / double(regionSampleSide)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// PrepareRegion
+
+TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QImage& source, int s, QStringList& log)
+{
+    if (s < 1 || s > kPatternSide)
+        throw Error(QStringLiteral("region sample side %1 lies outside 1..%2").arg(s).arg(kPatternSide));
+    TRegionWork w;
+    w.RegionIndex = k;
+    w.Outline = outline;
+    w.SampleSize = s;
+    if (outline.empty())
+        return w;
+
+    w.OutlinePath.moveTo(outline[0].x, outline[0].y);
+    for (std::size_t i = 1; i < outline.size(); ++i)
+        w.OutlinePath.lineTo(outline[i].x, outline[i].y);
+    w.OutlinePath.closeSubpath();
+
+    TRectF b{outline[0].x, outline[0].y, outline[0].x, outline[0].y};
+    for (const TPointF& p : outline) {
+        b.Left = std::min(b.Left, p.x);
+        b.Top = std::min(b.Top, p.y);
+        b.Right = std::max(b.Right, p.x);
+        b.Bottom = std::max(b.Bottom, p.y);
+    }
+    w.Bounds = b;
+    const double bw = double(b.Right) - b.Left, bh = double(b.Bottom) - b.Top;
+    const double diagonal = std::sqrt(bw * bw + bh * bh);
+    // A region from a damaged file could claim any coordinates; no frame side fits those.
+    w.Valid = bw > 1 && bh > 1 && std::isfinite(diagonal) && diagonal < kMaxFrameSide && std::isfinite(b.Left) &&
+        std::isfinite(b.Top);
+    if (!w.Valid)
+        return w;
+    log << QString::asprintf("Org Bound %.2f %.2f %.2f %.2f", double(b.Left), double(b.Top), double(b.Right), double(b.Bottom));
+
+    const std::int32_t g = FrameSide(b);
+    w.FrameSize = g;
+    const QPointF bc = BoundsCentre(b);
+    const QPointF v(g / 2.0 - bc.x(), g / 2.0 - bc.y()); // picture -> frame
+    w.FramedPath = w.OutlinePath.translated(v);
+    const QRectF sourceRect = ToQRectF(b);
+
+    // The frame pictures, reduced for display.
+    const int d = std::min<int>(g, kRegionPreviewSide);
+    const double toDisplay = double(d) / g;
+    w.SourcePicture = NewPicture(d, d, 0xFFFFFFFFu);
+    {
+        QPainter p(&w.SourcePicture);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setTransform(QTransform::fromTranslate(v.x(), v.y()) * QTransform::fromScale(toDisplay, toDisplay));
+        p.drawImage(sourceRect, source, sourceRect);
+    }
+    w.MaskPicture = NewPicture(d, d, 0xFF000000u);
+    {
+        QPainter p(&w.MaskPicture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(QTransform::fromScale(toDisplay, toDisplay));
+        p.fillPath(w.FramedPath, Qt::white);
+    }
+    w.LargestPicture = qint64(d) * d;
+
+    // Each turn straight from the source: the frame turned about its centre and reduced to s x s.
+    // The turned frame is the central g x g of what RotateBitmap would give, so the turned picture
+    // and the turned outline stay in register.
+    w.TurnSamples.resize(kTurnCount);
+    const double toSample = double(s) / g;
+    for (int t = 0; t < kTurnCount; ++t) {
+        const QTransform frameToSample = QTransform::fromTranslate(-g / 2.0, -g / 2.0) * QTransform().rotateRadians(TurnAngle(t)) *
+            QTransform::fromTranslate(g / 2.0, g / 2.0) * QTransform::fromScale(toSample, toSample);
+        const QTransform pictureToSample = QTransform::fromTranslate(v.x(), v.y()) * frameToSample;
+
+        // Outside the turned frame the picture stays transparent; inside it, white where the
+        // bounding box does not reach.
+        QImage picture = NewPicture(s, s, 0x00000000u);
+        {
+            QPainter p(&picture);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            p.setTransform(frameToSample);
+            p.fillRect(QRectF(0, 0, g, g), Qt::white);
+            p.setTransform(pictureToSample);
+            p.drawImage(sourceRect, source, sourceRect);
+        }
+        QImage mask = NewPicture(s, s, 0xFF000000u);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(pictureToSample);
+            p.fillPath(w.OutlinePath, Qt::white);
+        }
+        w.TurnSamples[std::size_t(t)] = PatternFromMasked(picture, mask);
+        if (t == 0)
+            PatternToBitmap(w.TurnSamples[0], w.SamplePicture);
+    }
+    w.LargestPicture = std::max(w.LargestPicture, qint64(s) * s);
+    log << QStringLiteral("pxcount ") + QString::number(w.CurrentSample().Count);
+    return w;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The search
+
+namespace {
+
+struct Best {
+    std::int32_t mean = kNoMeanScore;
+    int photo = -1;
+    int turn = -1;
+    TMatchResult match;
+
+    // The sequential order's winner: smaller mean, then earlier photo, then earlier turn.
+    bool Before(const Best& o) const
+    {
+        if (mean != o.mean)
+            return mean < o.mean;
+        if (photo != o.photo)
+            return photo < o.photo;
+        return turn < o.turn;
+    }
+};
+
+std::optional<TPhotoChoice> ToChoice(const Best& b)
+{
+    if (b.photo < 0)
+        return std::nullopt;
+    return TPhotoChoice{b.photo, b.turn, b.match};
+}
+
+std::optional<TPhotoChoice> SearchReference(std::span<const TPattern> turns, std::span<const TPattern> photos,
+                                            const ColorTables& tables)
+{
+    Best best;
+    for (std::size_t p = 0; p < photos.size(); ++p) {
+        for (std::size_t t = 0; t < turns.size(); ++t) {
+            if (turns[t].Count <= 0)
+                continue;
+            const std::optional<TMatchResult> m = FindBestPlacement(tables, turns[t], photos[p]);
+            if (m && m->MeanScore < best.mean)
+                best = {m->MeanScore, int(p), int(t), *m};
+        }
+    }
+    return ToChoice(best);
+}
+
+// Photos in chunks of this many are handed to the threads in increasing order.
+constexpr int kPhotosPerChunk = 4;
+
+std::optional<TPhotoChoice> SearchFast(std::span<const TPattern> turns, std::span<const TPattern> photos, int threads)
+{
+    std::vector<std::optional<PlacementSearch>> searches(turns.size());
+    for (std::size_t t = 0; t < turns.size(); ++t)
+        if (turns[t].Count > 0)
+            searches[t].emplace(turns[t]);
+
+    const int photoCount = int(photos.size());
+    std::atomic<int> nextChunk{0};
+    // The smallest mean any thread has found. A thread may use it only inclusively (a later photo's
+    // mean must not hide an equal mean of an earlier photo); its own best, found on earlier photos
+    // than the ones it takes next, it uses strictly.
+    std::atomic<std::int32_t> sharedMean{kNoMeanScore};
+
+    const auto work = [&](Best& best) {
+        for (;;) {
+            const int first = nextChunk.fetch_add(kPhotosPerChunk);
+            if (first >= photoCount)
+                return;
+            const int last = std::min(photoCount, first + kPhotosPerChunk);
+            for (int p = first; p < last; ++p) {
+                const PreparedPhoto prepared(photos[std::size_t(p)]); // once for the six turns
+                for (std::size_t t = 0; t < searches.size(); ++t) {
+                    const std::optional<PlacementSearch>& s = searches[t];
+                    if (!s || !s->Searchable())
+                        continue;
+                    // Score div Count < M exactly when Score < M x Count.
+                    const std::int64_t n = s->Count();
+                    const std::int64_t limit = std::min(std::int64_t(best.mean) * n, (std::int64_t(sharedMean.load()) + 1) * n);
+                    const std::optional<TMatchResult> m = s->Find(prepared, limit);
+                    if (!m || m->MeanScore >= best.mean)
+                        continue;
+                    best = {m->MeanScore, p, int(t), *m};
+                    std::int32_t seen = sharedMean.load();
+                    while (best.mean < seen && !sharedMean.compare_exchange_weak(seen, best.mean)) {
+                    }
+                }
+            }
+        }
+    };
+
+    int n = threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    n = std::clamp(n, 1, std::max(1, (photoCount + kPhotosPerChunk - 1) / kPhotosPerChunk));
+    std::vector<Best> bests(static_cast<std::size_t>(n));
+    if (n == 1) {
+        work(bests[0]);
+    } else {
+        std::vector<std::thread> pool;
+        pool.reserve(std::size_t(n - 1));
+        for (int i = 1; i < n; ++i)
+            pool.emplace_back(work, std::ref(bests[std::size_t(i)]));
+        work(bests[0]);
+        for (std::thread& th : pool)
+            th.join();
+    }
+    Best best;
+    for (const Best& b : bests)
+        if (b.photo >= 0 && (best.photo < 0 || b.Before(best)))
+            best = b;
+    return ToChoice(best);
+}
+
+} // namespace
+
+std::optional<TPhotoChoice> SearchPhotoSamples(std::span<const TPattern> turns, std::span<const TPattern> photos,
+                                               const TPhotoSearchOptions& options)
+{
+    if (options.Mode == PhotoSearchMode::Reference) {
+        if (options.Tables)
+            return SearchReference(turns, photos, *options.Tables);
+        const ColorTables tables;
+        return SearchReference(turns, photos, tables);
+    }
+    return SearchFast(turns, photos, options.Threads);
+}
+
+std::optional<TPhotoChoice> SearchPhotoLib(const TRegionWork& work, const TPhotoLibContent& library, const TPhotoSearchOptions& options)
+{
+    return SearchPhotoSamples(work.TurnSamples, library.Samples, options);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The piece
+
+namespace {
+
+// Where the piece's pixels come from. A target point T lies at r = R(a)(T - Bc) + C in the turned
+// photo square (side A, C its centre): the square turned back by -a about its centre and moved so
+// that C falls on the bounds' centre Bc. The photo itself lies in that square moved by `shift`.
+struct PieceGeometry {
+    double A = 0;        // side of the photo square, picture pixels
+    double angle = 0;    // t x 60 degrees
+    QPointF boundsCentre;
+    QPointF shift;       // where ShiftBitmap moves the photo inside its square
+    QRect rect;          // target pixels of the piece
+};
+
+PieceGeometry Geometry(const TRegionWork& work, const TPhotoChoice& choice, int photoSampleSide, QSize targetSize)
+{
+    PieceGeometry geo;
+    geo.A = PhotoSquareSide(work.FrameSize, photoSampleSide, work.SampleSize);
+    const double u = geo.A / photoSampleSide; // picture pixels per sample pixel of the photo
+    geo.angle = TurnAngle(choice.Turn);
+    geo.boundsCentre = BoundsCentre(work.Bounds);
+    const QPointF c(geo.A / 2, geo.A / 2);
+
+    // The turned outline's bounding box in the square (Ob of the description).
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool first = true;
+    for (const TPointF& p : work.Outline) {
+        const QPointF q = Turned(QPointF(p.x, p.y) - geo.boundsCentre, geo.angle) + c;
+        minX = first ? q.x() : std::min(minX, q.x());
+        minY = first ? q.y() : std::min(minY, q.y());
+        maxX = first ? q.x() : std::max(maxX, q.x());
+        maxY = first ? q.y() : std::max(maxY, q.y());
+        first = false;
+    }
+    // The matched window's area centre in photo-square pixels: the window covers sample pixels
+    // left .. right inclusive, so its centre is (left + right + 1) / 2, not the integer midpoint.
+    const TMatchWindow& win = choice.Match.Window;
+    const QPointF z((win.Left + win.Right + 1) / 2.0 * u, (win.Top + win.Bottom + 1) / 2.0 * u);
+    geo.shift = QPointF(std::trunc((minX + maxX) / 2 - z.x()), std::trunc((minY + maxY) / 2 - z.y()));
+
+    const TRectF& b = work.Bounds;
+    const QRect whole(QPoint(int(std::floor(b.Left)), int(std::floor(b.Top))),
+                      QPoint(int(std::ceil(b.Right)) - 1, int(std::ceil(b.Bottom)) - 1));
+    geo.rect = whole.intersected(QRect(QPoint(0, 0), targetSize));
+    return geo;
+}
+
+// Square coordinates r -> piece pixels.
+QTransform SquareToPiece(const PieceGeometry& geo)
+{
+    return QTransform::fromTranslate(-geo.A / 2, -geo.A / 2) * QTransform().rotateRadians(-geo.angle) *
+        QTransform::fromTranslate(geo.boundsCentre.x() - geo.rect.left(), geo.boundsCentre.y() - geo.rect.top());
+}
+
+// The part of the photo square (in square pixels, unshifted) that the piece shows.
+QRectF PhotoAreaNeeded(const PieceGeometry& geo)
+{
+    const QTransform toSquare = SquareToPiece(geo).inverted();
+    const QRectF r = toSquare.mapRect(QRectF(0, 0, geo.rect.width(), geo.rect.height())).translated(-geo.shift);
+    return r.intersected(QRectF(0, 0, geo.A, geo.A));
+}
+
+// The photo's centre square, the part `area` (square pixels of a square of side A) of it, at no
+// finer resolution than the square's. Returns the picture and the area it actually covers.
+QImage ReadPhotoArea(const QString& path, double A, const QRectF& area, QRectF& covered, QString& error)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) {
+        const QImage square = ReadPhotoSquare(path, int(std::ceil(A)), error);
+        covered = QRectF(0, 0, A, A);
+        return square;
+    }
+    const int m = std::min(size.width(), size.height());
+    const QPoint origin((size.width() - m) / 2, (size.height() - m) / 2);
+    const double k = m / A; // photo pixels per square pixel
+    // Two photo pixels of margin keep the smooth resampling at the piece's edges fed.
+    QRect clip = QRectF(area.left() * k, area.top() * k, area.width() * k, area.height() * k).toAlignedRect().adjusted(-2, -2, 2, 2);
+    clip = clip.intersected(QRect(0, 0, m, m));
+    if (clip.isEmpty()) {
+        covered = QRectF();
+        return QImage(1, 1, QImage::Format_ARGB32); // nothing of the photo shows; not an error
+    }
+    covered = QRectF(clip.left() / k, clip.top() / k, clip.width() / k, clip.height() / k);
+    reader.setClipRect(clip.translated(origin));
+    if (k > 1)
+        reader.setScaledSize(QSize(std::max(1, int(std::ceil(clip.width() / k))), std::max(1, int(std::ceil(clip.height() / k)))));
+    QImage img = reader.read();
+    if (img.isNull()) {
+        error = QFileInfo::exists(path) ? QStringLiteral("cannot be read as a picture (%1)").arg(reader.errorString())
+                                        : QStringLiteral("the file does not exist");
+        return {};
+    }
+    return ToArgb32(img);
+}
+
+TPhotoPiece BuildPiece(const TRegionWork& work, const TPhotoChoice& choice, const TPattern& photoSample, const QImage& photo,
+                       const QRectF& photoArea, const PieceGeometry& geo, double adjust)
+{
+    TPhotoPiece piece;
+    piece.Origin = geo.rect.topLeft();
+    piece.Clip = ToQRectF(work.Bounds);
+    if (geo.rect.isEmpty())
+        return piece;
+    piece.Picture = NewPicture(geo.rect.width(), geo.rect.height(), 0x00000000u);
+    const QTransform toPiece = SquareToPiece(geo);
+    const QRectF square(0, 0, geo.A, geo.A);
+
+    // The photo, shifted inside its square; what leaves the square is lost.
+    if (!photo.isNull() && !photoArea.isEmpty()) {
+        const QRectF placed = photoArea.translated(geo.shift);
+        const QRectF shown = placed.intersected(square);
+        if (!shown.isEmpty()) {
+            const double kx = photo.width() / photoArea.width(), ky = photo.height() / photoArea.height();
+            const QRectF from((shown.left() - placed.left()) * kx, (shown.top() - placed.top()) * ky, shown.width() * kx,
+                              shown.height() * ky);
+            QPainter p(&piece.Picture);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            p.setTransform(toPiece);
+            p.drawImage(shown, photo, from);
+        }
+    }
+    // The colour moves toward the region's before the white of the shift is added behind it.
+    if (adjust >= 0.01) {
+        const TColorOffset off = MeanColorOffset(work.TurnSamples.at(std::size_t(choice.Turn)), photoSample, choice.Match);
+        OffsetRGB(piece.Picture, std::int32_t(std::trunc(off.dR * adjust)), std::int32_t(std::trunc(off.dG * adjust)),
+                  std::int32_t(std::trunc(off.dB * adjust)));
+    }
+    {
+        QPainter p(&piece.Picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(toPiece);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        p.fillRect(square, Qt::white);
+        // The outline and its bounding rectangle in the default stroke, 1 pixel black.
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setTransform(QTransform::fromTranslate(-piece.Origin.x(), -piece.Origin.y()));
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(work.OutlinePath);
+        p.drawRect(piece.Clip);
+    }
+    // Cut to the outline: every pixel the filled outline does not touch becomes transparent.
+    QImage mask(piece.Picture.size(), QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(QTransform::fromTranslate(-piece.Origin.x(), -piece.Origin.y()));
+        p.fillPath(work.OutlinePath, Qt::white);
+    }
+    for (int y = 0; y < mask.height(); ++y) {
+        const std::uint8_t* m = mask.constScanLine(y);
+        auto* row = reinterpret_cast<TAlphaColor*>(piece.Picture.scanLine(y));
+        for (int x = 0; x < mask.width(); ++x)
+            if (m[x] == 0)
+                row[x] = 0;
+    }
+    return piece;
+}
+
+} // namespace
+
+TPhotoPiece MakePhotoPiece(const TRegionWork& work, const TPhotoChoice& choice, const TPattern& photoSample, const QImage& photoSquare,
+                           int photoSampleSide, double adjust, QSize targetSize)
+{
+    const PieceGeometry geo = Geometry(work, choice, photoSampleSide, targetSize);
+    return BuildPiece(work, choice, photoSample, ToArgb32(photoSquare), QRectF(0, 0, geo.A, geo.A), geo, adjust);
+}
+
+void DrawPhotoPiece(QImage& target, const TPhotoPiece& piece)
+{
+    if (piece.Picture.isNull() || target.isNull())
+        return;
+    QPainter p(&target);
+    p.setClipRect(piece.Clip);
+    p.drawImage(piece.Origin, piece.Picture);
+}
+
+TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, const QImage& source, const TPhotoLibContent& library,
+                                QSize targetSize, const TPhotoMosaicParams& params)
+{
+    TRegionRender out;
+    out.Work = PrepareRegion(k, outline, source, params.RegionSampleSize, out.Log);
+    if (!out.Work.Valid || out.Work.CurrentSample().Count <= 0)
+        return out;
+    out.Choice = SearchPhotoLib(out.Work, library, params.Search);
+    if (!out.Choice) {
+        out.Log << QStringLiteral("region %1: no photo sample is large enough for it").arg(k);
+        return out;
+    }
+    const TPhotoChoice& choice = *out.Choice;
+    out.Log << ChoiceLine(k, choice);
+
+    const PieceGeometry geo = Geometry(out.Work, choice, params.PhotoSampleSize, targetSize);
+    const QString path = library.Paths.value(choice.Photo);
+    QRectF covered;
+    QString error;
+    const QImage photo = ReadPhotoArea(path, geo.A, PhotoAreaNeeded(geo), covered, error);
+    if (photo.isNull())
+        out.Log << QStringLiteral("photo %1 (%2): %3").arg(choice.Photo).arg(path, error);
+    out.Piece = BuildPiece(out.Work, choice, library.Samples.at(std::size_t(choice.Photo)), photo, covered, geo, params.Adjust);
+    return out;
+}
+
+QString ChoiceLine(int k, const TPhotoChoice& choice)
+{
+    return QStringLiteral("region %1 photo %2 turn %3 score %4").arg(k).arg(choice.Photo).arg(choice.Turn).arg(choice.Match.MeanScore);
+}
+
+} // namespace tess

@@ -1,0 +1,148 @@
+#pragma once
+// The photo mosaic: each region of the crack network receives the piece of a library photo,
+// turned by a multiple of 60 degrees, whose colours best match the source picture under the
+// region.
+//
+// PrepareRegion samples the source under the region six times, turned by t x 60 degrees, at
+// RegionSampleSize x RegionSampleSize; SearchPhotoLib finds the photo, turn and window with the
+// smallest mean score; RenderRegionPhoto cuts the photo piece to the region's outline, turned
+// back, at the scale where one sample pixel of the photo covers as many picture pixels as one
+// sample pixel of the region. Every picture is drawn at the size finally used, straight from the
+// source picture or the photo file by one affine drawing, so a region spanning most of a large
+// project needs no picture larger than its own bounding box.
+
+#include "base/geometry.h"
+#include "imaging/color.h"
+#include "imaging/pattern.h"
+#include "imaging/pattern_match.h"
+#include "imaging/photo_library.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPoint>
+#include <QRectF>
+#include <QSize>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tess {
+
+inline constexpr int kTurnCount = 6;                // turns of 0, 60, ..., 300 degrees
+inline constexpr std::int32_t kNoMeanScore = 16777215; // a mean score above every real one
+inline constexpr int kRegionPreviewSide = 200;      // side of the frame pictures kept for display
+inline constexpr double kMaxFrameSide = 1 << 20;    // regions larger than this are not prepared
+
+// The square frame that holds a region under any turn: its side is the truncated diagonal of the
+// region's bounding box.
+std::int32_t FrameSide(const TRectF& bounds);
+// The side A of the photo square a region's piece is cut from: ceil(g x photoSide / regionSide).
+std::int32_t PhotoSquareSide(std::int32_t frameSide, int photoSampleSide, int regionSampleSide);
+
+// The region prepared for matching and rendering (the last one prepared).
+struct TRegionWork {
+    std::int32_t RegionIndex = -1;
+    std::vector<TPointF> Outline; // the region's outline points, pn[0] .. pn[ct - 1]
+    QPainterPath OutlinePath;     // move to point 0, lines to the others, closed
+    QPainterPath FramedPath;      // OutlinePath moved so that the bounds' centre is the frame's centre
+    TRectF Bounds;                // bounding box of OutlinePath, picture pixels
+    bool Valid = false;           // Bounds is wider and taller than 1 pixel
+    std::int32_t FrameSize = 0;   // g
+    std::int32_t SampleSize = 0;  // s, the side of the turned samples
+    // For display: the source under the region on white and the region in white on black, both the
+    // g x g frame reduced to at most kRegionPreviewSide pixels a side, and turn 0's sample.
+    QImage SourcePicture;
+    QImage MaskPicture;
+    QImage SamplePicture;
+    std::vector<TPattern> TurnSamples; // the region turned by t x 60 degrees, t = 0 .. 5
+    // The largest picture, in pixels, made while preparing (the check that nothing grows with g).
+    qint64 LargestPicture = 0;
+
+    // The last sample built (turn 5), whose Count decides whether the region is rendered.
+    const TPattern& CurrentSample() const { return TurnSamples.at(kTurnCount - 1); }
+};
+
+// PrepareRegion: the region with index k and outline points `outline` over `source` (the ready
+// source picture), turned samples of side s (1..100). Adds "Org Bound ..." and "pxcount ..." lines
+// to `log`. A region no larger than 1 pixel in either direction (or absurdly large) is not Valid
+// and gets no samples.
+TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QImage& source, int s, QStringList& log);
+
+// The photo, turn and window chosen for a region.
+struct TPhotoChoice {
+    int Photo = -1;
+    int Turn = -1;
+    TMatchResult Match;
+
+    friend bool operator==(const TPhotoChoice&, const TPhotoChoice&) = default;
+};
+
+enum class PhotoSearchMode {
+    Fast,      // PlacementSearch, photos spread over threads, each search bounded by the best so far
+    Reference, // the literal FindBestPlacement for every photo and turn, one after the other
+};
+
+struct TPhotoSearchOptions {
+    PhotoSearchMode Mode = PhotoSearchMode::Fast;
+    int Threads = 0;                      // Fast: 0 = one per processor core
+    const ColorTables* Tables = nullptr;  // Reference: the match table (made on the spot when null)
+};
+
+// The search of RenderRegionPhoto: for every photo p (outer) and turn t (inner) whose sample has a
+// mask pixel, the best placement of turn t in photo p; the smallest mean score wins, ties to the
+// earlier photo and then the earlier turn. Every mode and thread count gives the same choice.
+// nullopt when no turn fits into any photo.
+std::optional<TPhotoChoice> SearchPhotoSamples(std::span<const TPattern> turns, std::span<const TPattern> photos,
+                                               const TPhotoSearchOptions& options = {});
+std::optional<TPhotoChoice> SearchPhotoLib(const TRegionWork& work, const TPhotoLibContent& library,
+                                           const TPhotoSearchOptions& options = {});
+
+// A region's photo piece, ready to be laid onto the mosaic: its pixels are target pixels from
+// Origin, transparent outside the region's outline.
+struct TPhotoPiece {
+    QImage Picture;
+    QPoint Origin;
+    QRectF Clip; // the region's bounds: nothing outside them is drawn
+};
+
+// The piece of `photoSquare` for the chosen match. photoSquare is the photo's centre square at any
+// resolution (a null picture stands for a photo that could not be read and leaves the piece white);
+// photoSample is the library sample of the chosen photo, photoSampleSide its side (50). adjust in
+// 0..1 moves the photo's colours toward the region's (below 0.01 nothing changes). The piece is
+// limited to the target's `targetSize`.
+TPhotoPiece MakePhotoPiece(const TRegionWork& work, const TPhotoChoice& choice, const TPattern& photoSample,
+                           const QImage& photoSquare, int photoSampleSide, double adjust, QSize targetSize);
+
+// Lays the piece onto the target (the mosaic picture).
+void DrawPhotoPiece(QImage& target, const TPhotoPiece& piece);
+
+// Everything that rendering one region produced, for the caller to lay down and show.
+struct TRegionRender {
+    TRegionWork Work;
+    std::optional<TPhotoChoice> Choice;
+    std::optional<TPhotoPiece> Piece;
+    QStringList Log; // progress-box lines
+};
+
+struct TPhotoMosaicParams {
+    int RegionSampleSize = 30;
+    int PhotoSampleSize = 50;
+    double Adjust = 0.0; // "RGBAdj"
+    TPhotoSearchOptions Search;
+};
+
+// PrepareRegion, then (when the region is valid and its last sample has a mask pixel)
+// RenderRegionPhoto: search the library, read the chosen photo's file and cut its piece. A photo
+// file that cannot be read is reported in the log and leaves the region white with its outline
+// drawn. `library` must have passed CheckPhotoLibReady.
+TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, const QImage& source,
+                                const TPhotoLibContent& library, QSize targetSize, const TPhotoMosaicParams& params);
+
+// The progress-box line of a choice: "region K photo P turn T score S" with S the mean score.
+QString ChoiceLine(int k, const TPhotoChoice& choice);
+
+} // namespace tess

@@ -1,0 +1,19 @@
+#pragma once
+// Reading photo files for the photo library and the photo mosaic, the same way for both: the
+// picture as stored (no orientation tag applied), as Format_ARGB32.
+
+#include <QImage>
+#include <QString>
+
+namespace tess {
+
+// The whole picture; a null image and `error` set when the file cannot be read.
+QImage ReadPhotoPicture(const QString& path, QString& error);
+
+// The photo's centre square (the part its sample was taken from), decoded at no more than
+// maxSide x maxSide pixels: a large photo is reduced while it is decoded, so a small region never
+// holds the whole photo in memory. maxSide <= 0 keeps the full resolution. A null image and
+// `error` set when the file cannot be read.
+QImage ReadPhotoSquare(const QString& path, int maxSide, QString& error);
+
+} // namespace tess
