@@ -9,6 +9,7 @@
 #include "app/picture_file.h"
 #include "app/region_preview_window.h"
 #include "app/ruler.h"
+#include "app/tile_filler_window.h"
 #include "app/tile_mosaic_maker.h"
 #include "base/error.h"
 #include "crack/crack_render.h"
@@ -16,6 +17,7 @@
 #include "crack/regions.h"
 #include "crack/vector_file.h"
 #include "project/builtin_data.h"
+#include "tiles/cell_plan.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -131,6 +133,15 @@ MainWindow::MainWindow(Prompts prompts, QWidget* parent)
     tileMaker_->setWindowFlag(Qt::Window);
     connect(tileMaker_, &TileMosaicMaker::Messages, this,
             [this](const QStringList& lines) { memo_->appendPlainText(lines.join(QLatin1Char('\n'))); });
+    filler_ = new TileFillerWindow(doc_.Plan, settings_, this);
+    filler_->setWindowFlag(Qt::Window);
+    connect(filler_, &TileFillerWindow::Messages, this,
+            [this](const QStringList& lines) { memo_->appendPlainText(lines.join(QLatin1Char('\n'))); });
+    connect(filler_, &TileFillerWindow::CellPlanChanged, this, [this] {
+        DrawCellPlanLayer();
+        UpdateCountLabel();
+    });
+    editor_.SetCellCountSource([this] { return doc_.Plan.CellCount(); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -266,8 +277,8 @@ QWidget* MainWindow::BuildLeftPanel()
     QPushButton* delLine = MakeButton(QStringLiteral("Del Line"), QStringLiteral("Button_DelLine"), vectorTool);
     QPushButton* trim = MakeButton(QStringLiteral("Trim All"), QStringLiteral("Button_TrimAll"), vectorTool);
     QPushButton* rebuild = MakeButton(QStringLiteral("Rebuild"), QStringLiteral("Button_Rebuild"), vectorTool);
-    QPushButton* planner =
-        MakeDisabledButton(QStringLiteral("Tile Planner"), QStringLiteral("Button_TilePlanner"), vectorTool);
+    QPushButton* planner = MakeButton(QStringLiteral("Tile Planner"), QStringLiteral("Button_TilePlanner"), vectorTool);
+    connect(planner, &QPushButton::clicked, this, &MainWindow::TilePlannerClick);
     connect(delLine, &QPushButton::clicked, this, &MainWindow::DelLineClick);
     connect(trim, &QPushButton::clicked, this, &MainWindow::TrimAllClick);
     connect(rebuild, &QPushButton::clicked, this, &MainWindow::RebuildClick);
@@ -391,6 +402,20 @@ void MainWindow::FirstShow()
 }
 
 void MainWindow::TileMosaicClick() { ShowToolWindow(tileMaker_); }
+
+void MainWindow::TilePlannerClick()
+{
+    Run(QStringLiteral("Tile Planner"), QString(), [this] { filler_->TilePlanner(doc_.Network); });
+}
+
+void MainWindow::DrawCellPlanLayer()
+{
+    LayerView* layer = canvas_->MosaicLayer();
+    Run(QStringLiteral("Cell plan"), QString(), [&] {
+        DrawCellPlan(doc_.Plan, layer->Bitmap, CellDrawMode::Flat, &tileLib_, settings_.CellPlanScale);
+    });
+    layer->BitmapChanged();
+}
 
 void MainWindow::BuildLayers()
 {
@@ -537,6 +562,7 @@ void MainWindow::ClearVectorClick()
         if (!yes)
             return;
         ResetCrackNetwork(doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx);
+        filler_->ResetFiller(); // its region belonged to the old network
         editor_.ClearWorkingLines();
         doc_.MosaicBitmap.fill(Qt::transparent);
         RedrawVectorLayer();
@@ -589,6 +615,7 @@ void MainWindow::RebuildRegionsAndPreview()
 {
     QStringList lines;
     RebuildRegions(doc_.Network, lines);
+    filler_->ResetFiller(); // region indices change with every rebuild
     memo_->appendPlainText(lines.join(QLatin1Char('\n')));
     ShowToolWindow(preview_);
     DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, doc_.Rng);

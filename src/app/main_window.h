@@ -26,6 +26,7 @@ class AboutWindow;
 class MagnifierWindow;
 class OptionWindow;
 class RegionPreviewWindow;
+class TileFillerWindow;
 class TileMosaicMaker;
 
 // The default project created when the window is first shown.
@@ -60,6 +61,7 @@ public:
     RegionPreviewWindow* regionPreviewWindow() const { return preview_; }
     AboutWindow* aboutWindow() const { return about_; }
     TileMosaicMaker* tileMosaicMaker() const { return tileMaker_; }
+    TileFillerWindow* tileFiller() const { return filler_; }
     const WorkFolders& workFolders() const { return folders_; }
     TileLibrary& tileLibrary() { return tileLib_; }
 
@@ -86,6 +88,10 @@ public:
     void DisplayOptionClick();
     void InfoClick();
     void TileMosaicClick();
+    void TilePlannerClick();
+    // Draws the cell plan flat into the mosaic layer (after the filler saved its tiles or a plan
+    // was loaded).
+    void DrawCellPlanLayer();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -135,6 +141,7 @@ private:
     RegionPreviewWindow* preview_ = nullptr;
     AboutWindow* about_ = nullptr;
     TileMosaicMaker* tileMaker_ = nullptr;
+    TileFillerWindow* filler_ = nullptr;
 };
 
 } // namespace tess

@@ -10,7 +10,9 @@
 #include "app/region_preview_window.h"
 #include "app/image_view.h"
 #include "app/ruler.h"
+#include "app/tile_filler_window.h"
 #include "app/tile_mosaic_maker.h"
+#include "tiles/filler_world.h"
 #include "project/builtin_data.h"
 
 #include <QDir>
@@ -127,8 +129,7 @@ private slots:
         QCOMPARE(c->VectorLayer()->Opacity(), 1.0);
 
         // Buttons whose windows come later are there but disabled.
-        for (const char* name : {"Button_New", "Button_Load", "Button_Save", "Button_LoadPic", "Button_TilePlanner",
-                                 "Button_PhotoMosaic"}) {
+        for (const char* name : {"Button_New", "Button_Load", "Button_Save", "Button_LoadPic", "Button_PhotoMosaic"}) {
             auto* b = w.findChild<QAbstractButton*>(QLatin1String(name));
             QVERIFY2(b && !b->isEnabled(), name);
         }
@@ -302,6 +303,38 @@ private slots:
         // "Trim All" and "Del Line" keep the regions until the next rebuild.
         ClickButton(w, "Button_TrimAll");
         QCOMPARE(w.document().Network.RegionCount(), 2);
+    }
+
+    void tilePlannerFillsTheSelectedRegionIntoTheCellPlan()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w(prompts.Make());
+        QVERIFY(StartWindow(w));
+        DrawDivider(w, 1000);
+        ClickButton(w, "Button_TrimAll");
+        ClickButton(w, "Button_Rebuild");
+        ClickButton(w, "Button_RegionPicker");
+        Click(w, {500, 1500});
+        const int k = RegionAt(w.document().Network, TPointF{500, 1500});
+
+        ClickButton(w, "Button_TilePlanner");
+        TileFillerWindow* filler = w.tileFiller();
+        QVERIFY(filler->isVisible());
+        QCOMPARE(filler->Filler().FillerRegionIndex(), k);
+        // A tile dropped at (1000, 1500) (world units: (picture x 0.5 - origin) / 100) is saved as
+        // a cell, drawn flat in the mosaic layer and counted in the status line.
+        const TPointF o = filler->Filler().FillerOrigin();
+        filler->Filler().AddTile((500 - o.x) * 0.01f, (750 - o.y) * 0.01f, 40, 40, 0, false);
+        filler->findChild<QAbstractButton*>(QStringLiteral("Button_saveChanges"))->click();
+        QCOMPARE(w.document().Plan.CellCount(), 1);
+        QCOMPARE(w.document().Plan.Cells[0].Region, k);
+        QVERIFY(LabelText(w, "Label_countinfo").endsWith(QStringLiteral("Cell Count:1")));
+        QVERIFY(qAlpha(w.canvas()->MosaicLayer()->Bitmap.pixel(1000, 1500)) > 0);
+
+        // A rebuild renumbers the regions: the filler lets go of its region.
+        ClickButton(w, "Button_Rebuild");
+        QCOMPARE(filler->Filler().FillerRegionIndex(), -1);
+        filler->hide();
     }
 
     void lineToolSelectsAndDelLineKeepsBorders()
