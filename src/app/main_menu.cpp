@@ -1,0 +1,282 @@
+#include "app/main_menu.h"
+
+#include "app/layer_view.h"
+#include "app/main_window.h"
+#include "app/plt_loader_dialog.h"
+#include "base/binary_io.h"
+#include "base/error.h"
+#include "drawing/gcode.h"
+#include "drawing/line_tiles.h"
+#include "drawing/painting.h"
+#include "drawing/stroke.h"
+
+#include <QAbstractButton>
+#include <QActionGroup>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+
+namespace tess {
+
+namespace {
+
+// Keeps a menu entry's enabled state equal to its button's: buttons report the change only as an
+// event.
+class EnabledMirror : public QObject {
+public:
+    EnabledMirror(QAbstractButton* button, QAction* action) : QObject(action), action_(action)
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            action_->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+        return false;
+    }
+
+private:
+    QAction* action_;
+};
+
+// A menu entry that clicks the window's button `buttonName`; nullptr when the window has no such
+// button.
+QAction* AddButtonEntry(QMenu* menu, MainWindow& window, const char* buttonName, const QString& text,
+                        const char* actionName)
+{
+    auto* button = window.findChild<QAbstractButton*>(QLatin1String(buttonName));
+    if (!button)
+        return nullptr;
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QLatin1String(actionName));
+    action->setShortcutContext(Qt::WindowShortcut);
+    if (!button->shortcut().isEmpty()) {
+        action->setShortcut(button->shortcut());
+        button->setShortcut(QKeySequence());
+    }
+    action->setEnabled(button->isEnabled());
+    new EnabledMirror(button, action);
+    if (button->isCheckable()) {
+        action->setCheckable(true);
+        action->setChecked(button->isChecked());
+        QObject::connect(button, &QAbstractButton::toggled, action, &QAction::setChecked);
+    }
+    // click() does nothing for a disabled button, so a stale shortcut cannot bypass it.
+    QObject::connect(action, &QAction::triggered, button, [button] { button->click(); });
+    return action;
+}
+
+// Puts one of the window's key actions into the menu under `text`.
+void AddWindowAction(QMenu* menu, MainWindow& window, const char* actionName, const QString& text)
+{
+    if (auto* action = window.findChild<QAction*>(QLatin1String(actionName))) {
+        action->setText(text);
+        menu->addAction(action);
+    }
+}
+
+QAction* AddOwnEntry(QMenu* menu, const QString& text, const char* actionName, const QKeySequence& keys = {})
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QLatin1String(actionName));
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    return action;
+}
+
+LineDrawContext DrawContext(MainWindow& window)
+{
+    const Document& doc = window.document();
+    return LineDrawContext{doc.Prjcfg.WidthPx, doc.Prjcfg.HeightPx, doc.DrawingPPI()};
+}
+
+} // namespace
+
+MainMenu::MainMenu(MainWindow& window) : QObject(&window), window_(window)
+{
+    setObjectName(QStringLiteral("MainMenu"));
+    pltLoader_ = new PltLoaderDialog(window.document(), window.prompts(), &window);
+    connect(pltLoader_, &PltLoaderDialog::Imported, this, [this](const QString& file) {
+        ShowPainting();
+        Note(QStringLiteral("%1: %2 lines imported").arg(QFileInfo(file).fileName()).arg(window_.document().Painting.lines.size()));
+    });
+}
+
+void MainMenu::ImportPlotterClick() { pltLoader_->ShowCentred(); }
+
+void MainMenu::ExportGcodeClick()
+{
+    const QString name = window_.prompts().SaveFileName(&window_, kExportGcodeDialog);
+    if (name.isEmpty())
+        return;
+    RunFileCommand(kExportGcodeDialog.Title, name, [&] {
+        const QByteArray text = GcodeText(window_.document().Painting, DrawContext(window_));
+        WriteFileAtomic(name, text);
+        Note(QStringLiteral("%1: %2 G-code lines, painted length %3 mm")
+                 .arg(QFileInfo(name).fileName())
+                 .arg(text.count('\n'))
+                 .arg(double(window_.document().Painting.PaintedLength), 0, 'f', 1));
+    });
+}
+
+void MainMenu::SaveElementClick()
+{
+    if (window_.document().Painting.lines.empty()) {
+        window_.prompts().ShowMessage(&window_, QStringLiteral("The drawing has no lines to save as an element."));
+        return;
+    }
+    const QString name = window_.prompts().SaveFileName(&window_, kSaveElementDialog);
+    if (name.isEmpty())
+        return;
+    RunFileCommand(kSaveElementDialog.Title, name, [&] { window_.document().Painting.SaveAsElement(name); });
+}
+
+void MainMenu::LoadElementClick()
+{
+    const QString name = window_.prompts().OpenFileName(&window_, kLoadElementDialog);
+    if (name.isEmpty())
+        return;
+    RunFileCommand(kLoadElementDialog.Title, name, [&] {
+        TooElement element;
+        element.LoadFromFile(name); // checks the whole file before anything is added
+        TooPainting& painting = window_.document().Painting;
+        painting.lines.reserve(painting.lines.size() + element.Lines.size());
+        for (const Tooline& line : element.Lines)
+            painting.AddLine(line);
+        ShowPainting();
+        Note(QStringLiteral("%1: %2 lines added").arg(QFileInfo(name).fileName()).arg(element.Lines.size()));
+    });
+}
+
+void MainMenu::LayTilesClick()
+{
+    // The tiles belong to the working line and are drawn with it. The editor hands the line out
+    // read-only; laying tiles changes neither its control points nor anything the editor tracks.
+    auto& line = const_cast<Tooline&>(window_.editor().WorkLine());
+    LineToTiles(line);
+    window_.RepaintSurface();
+    Note(QStringLiteral("Tiles along line: %1").arg(line.Tilecount()));
+}
+
+void MainMenu::ShowPainting()
+{
+    LayerView* layer = window_.canvas()->VectorLayer();
+    window_.document().Painting.PaintToBitmap(layer->Bitmap, DrawContext(window_));
+    layer->BitmapChanged();
+}
+
+void MainMenu::RunFileCommand(const QString& title, const QString& file, const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const Error& e) {
+        QString text = e.message();
+        if (!text.contains(file))
+            text = QStringLiteral("%1: %2").arg(file, text);
+        window_.prompts().ShowError(&window_, title, text);
+    }
+}
+
+void MainMenu::Note(const QString& line) { window_.messageBox()->appendPlainText(line); }
+
+MainMenu* BuildMainMenu(MainWindow& window)
+{
+    // Once per window: a second menu bar's entries would find the buttons' keys already taken.
+    if (auto* existing = window.findChild<MainMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    auto* commands = new MainMenu(window);
+    QMenuBar* bar = window.menuBar();
+    bar->setObjectName(QStringLiteral("MenuBar_main"));
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("Menu_File"));
+    AddButtonEntry(file, window, "Button_New", QStringLiteral("&New Project..."), "Action_New");
+    AddButtonEntry(file, window, "Button_Load", QStringLiteral("&Open Project..."), "Action_Load");
+    AddButtonEntry(file, window, "Button_Save", QStringLiteral("&Save Project"), "Action_Save");
+    file->addSeparator();
+    AddButtonEntry(file, window, "Button_LoadPic", QStringLiteral("Load Source &Picture..."), "Action_LoadPic");
+    AddButtonEntry(file, window, "Button_SavePic", QStringLiteral("Save &Mosaic Picture..."), "Action_SavePic");
+    file->addSeparator();
+    AddButtonEntry(file, window, "Button_VLoad", QStringLiteral("Open &Vector Drawing..."), "Action_VLoad");
+    AddButtonEntry(file, window, "Button_VSave", QStringLiteral("Save Vector &Drawing..."), "Action_VSave");
+    file->addSeparator();
+    QObject::connect(AddOwnEntry(file, QStringLiteral("&Import Plotter File..."), "Action_ImportPlt",
+                                 QKeySequence(Qt::CTRL | Qt::Key_I)),
+                     &QAction::triggered, commands, &MainMenu::ImportPlotterClick);
+    QObject::connect(AddOwnEntry(file, QStringLiteral("&Export G-code..."), "Action_ExportGcode",
+                                 QKeySequence(Qt::CTRL | Qt::Key_E)),
+                     &QAction::triggered, commands, &MainMenu::ExportGcodeClick);
+    file->addSeparator();
+    QObject::connect(AddOwnEntry(file, QStringLiteral("&Load Element..."), "Action_LoadElement"),
+                     &QAction::triggered, commands, &MainMenu::LoadElementClick);
+    QObject::connect(AddOwnEntry(file, QStringLiteral("Save Elemen&t..."), "Action_SaveElement"),
+                     &QAction::triggered, commands, &MainMenu::SaveElementClick);
+    file->addSeparator();
+    QAction* exit = AddOwnEntry(file, QStringLiteral("E&xit"), "Action_Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    exit->setMenuRole(QAction::QuitRole);
+    QObject::connect(exit, &QAction::triggered, &window, &QWidget::close);
+
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("Menu_Edit"));
+    AddWindowAction(edit, window, "Action_ClearWorkLine", QStringLiteral("Clear &Working Line"));
+    AddWindowAction(edit, window, "Action_DeleteCtrlPoint", QStringLiteral("&Delete Control Point"));
+    AddWindowAction(edit, window, "Action_SharpPoints", QStringLiteral("&Sharp / Smooth Points"));
+    AddWindowAction(edit, window, "Action_ArraySwitch", QStringLiteral("&Array Switch"));
+    edit->addSeparator();
+    AddButtonEntry(edit, window, "Button_DelLine", QStringLiteral("Delete Selected &Lines"), "Action_DelLine");
+    AddButtonEntry(edit, window, "Button_TrimAll", QStringLiteral("&Trim All"), "Action_TrimAll");
+    AddButtonEntry(edit, window, "Button_VClear", QStringLiteral("&Clear Vector Drawing..."), "Action_VClear");
+
+    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("Menu_Tools"));
+    auto* toolGroup = new QActionGroup(tools);
+    toolGroup->setExclusive(true);
+    struct ToolEntry {
+        const char* button;
+        const char* text;
+        const char* action;
+    };
+    const ToolEntry toolEntries[] = {
+        {"Button_Spline", "&Spline", "Action_Spline"},
+        {"Button_Polyline", "&Polyline", "Action_Polyline"},
+        {"Button_Tearer", "&Tearer", "Action_Tearer"},
+        {"Button_ClosedSP", "&Closed Spline", "Action_ClosedSP"},
+        {"Button_Polygon", "Poly&gon", "Action_Polygon"},
+        {"Button_Ellipse", "&Ellipse", "Action_Ellipse"},
+        {"Button_Magnifier", "&Magnifier", "Action_Magnifier"},
+        {nullptr, nullptr, nullptr},
+        {"Button_LinePicker", "Pick &Line", "Action_LinePicker"},
+        {"Button_RegionPicker", "Pick &Region", "Action_RegionPicker"},
+    };
+    for (const ToolEntry& t : toolEntries) {
+        if (!t.button) {
+            tools->addSeparator();
+            continue;
+        }
+        if (QAction* a = AddButtonEntry(tools, window, t.button, QString::fromLatin1(t.text), t.action))
+            toolGroup->addAction(a);
+    }
+    tools->addSeparator();
+    QObject::connect(AddOwnEntry(tools, QStringLiteral("Lay Tiles &Along Line"), "Action_LayTiles",
+                                 QKeySequence(Qt::CTRL | Qt::Key_T)),
+                     &QAction::triggered, commands, &MainMenu::LayTilesClick);
+    tools->addSeparator();
+    AddButtonEntry(tools, window, "Button_Rebuild", QStringLiteral("Re&build Regions"), "Action_Rebuild");
+    AddButtonEntry(tools, window, "Button_TilePlanner", QStringLiteral("Tile Pla&nner..."), "Action_TilePlanner");
+    AddButtonEntry(tools, window, "Button_PhotoMosaic", QStringLiteral("P&hoto Mosaic Maker..."), "Action_PhotoMosaic");
+    AddButtonEntry(tools, window, "Button_TileMosaic", QStringLiteral("T&ile Mosaic Maker..."), "Action_TileMosaic");
+    tools->addSeparator();
+    AddButtonEntry(tools, window, "Button_DisplayOption", QStringLiteral("&Display Options..."), "Action_DisplayOption");
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("Menu_Help"));
+    if (QAction* about = AddButtonEntry(help, window, "Button_Info", QStringLiteral("&About Tessarine..."), "Action_Info"))
+        about->setMenuRole(QAction::AboutRole);
+    return commands;
+}
+
+} // namespace tess
