@@ -1,0 +1,120 @@
+#include "cli/photo_commands.h"
+
+#include "base/error.h"
+#include "base/settings.h"
+#include "cli/args.h"
+#include "cli/project_commands.h"
+#include "imaging/photo_library.h"
+#include "imaging/photo_mosaic.h"
+#include "project/document.h"
+#include "project/project_folder.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <climits>
+
+namespace tess::cli {
+
+namespace {
+
+// Checked before the render starts, so that a bad name costs no work and changes nothing.
+QByteArray PictureFormat(const QString& fileName)
+{
+    const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        throw Error(QStringLiteral("%1: cannot write a picture of this type (use .png, .jpg or .bmp)").arg(fileName));
+    return format;
+}
+
+void WritePicture(const QImage& image, const QString& fileName, const QByteArray& format)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("%1: cannot be written (%2)").arg(fileName, file.errorString()));
+    QImageWriter writer(&file, format);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        throw Error(QStringLiteral("%1: the picture could not be written (%2)").arg(fileName, writer.errorString()));
+    }
+    if (!file.commit())
+        throw Error(QStringLiteral("%1: cannot be written (%2)").arg(fileName, file.errorString()));
+}
+
+} // namespace
+
+int RunPhotolib(const QStringList& args, std::FILE* out)
+{
+    const CommandLine cl = ParseCommandLine(args, {}, {}, 2, INT_MAX, QStringLiteral("tessarine-cli photolib LIB PHOTO..."));
+    const QString lib = cl.positional[0];
+    PhotoLibrary library;
+    library.ChoosePhotos(cl.positional.mid(1));
+    library.BuildPhotoLib(Settings{}.PhotoSampleSize);
+    library.SavePhotoLib(lib);
+    Print(out, QStringLiteral("photos %1\n").arg(library.Count()));
+    return 0;
+}
+
+int RunPhotoMosaic(const QStringList& args, std::FILE* out)
+{
+    const QString usage = QStringLiteral("tessarine-cli photo-mosaic DIR --lib LIB [--range A:B] [--adjust X] [--out PNG]");
+    const CommandLine cl = ParseCommandLine(args, {QStringLiteral("lib"), QStringLiteral("range"), QStringLiteral("adjust"), QStringLiteral("out")},
+                                            {}, 1, 1, usage);
+    if (!cl.has(QStringLiteral("lib")))
+        throw Error(QStringLiteral("option --lib is required (usage: %1)").arg(usage));
+    const Settings settings;
+    TPhotoMosaicParams params;
+    params.RegionSampleSize = settings.RegionSampleSize;
+    params.PhotoSampleSize = settings.PhotoSampleSize;
+    if (cl.has(QStringLiteral("adjust"))) {
+        params.Adjust = ParseFloat(cl.value(QStringLiteral("adjust")), QStringLiteral("--adjust"));
+        if (params.Adjust < 0 || params.Adjust > 1)
+            throw Error(QStringLiteral("--adjust: %1 lies outside 0..1").arg(cl.value(QStringLiteral("adjust"))));
+    }
+    const QString outName = cl.value(QStringLiteral("out"));
+    const QByteArray format = outName.isEmpty() ? QByteArray() : PictureFormat(outName);
+
+    Document doc;
+    LoadProject(doc, cl.positional[0]);
+    const TPhotoLibContent library = ReadPhotoLib(cl.value(QStringLiteral("lib")));
+    CheckPhotoLibReady(library);
+
+    const int regions = doc.Network.RegionCount();
+    int first = 0, last = regions - 1;
+    if (cl.has(QStringLiteral("range"))) {
+        const QString text = cl.value(QStringLiteral("range"));
+        const QStringList parts = text.split(QLatin1Char(':'));
+        if (parts.size() != 2)
+            throw Error(QStringLiteral("--range: expected A:B, got \"%1\"").arg(text));
+        first = ParseInt(parts[0], QStringLiteral("--range"));
+        last = ParseInt(parts[1], QStringLiteral("--range"));
+        // Start above end renders nothing, as "Render All >>" does; otherwise both must exist.
+        if (first <= last && (first < 0 || last >= regions))
+            throw Error(regions == 0 ? QStringLiteral("--range: the project has no regions")
+                                     : QStringLiteral("--range: %1 lies outside the project's regions 0..%2").arg(text).arg(regions - 1));
+    }
+
+    for (int k = first; k <= last; ++k) {
+        const TRegionRender r = RenderRegionPhoto(k, doc.Network.CrackRegions[std::size_t(k)].pn, doc.SrcReadyBitmap, library,
+                                                  doc.MosaicBitmap.size(), params);
+        if (r.Piece)
+            DrawPhotoPiece(doc.MosaicBitmap, *r.Piece);
+        for (const QString& line : r.Log)
+            if (line.startsWith(QLatin1String("photo ")))
+                std::fprintf(stderr, "tessarine-cli: %s\n", line.toUtf8().constData());
+        if (r.Choice)
+            Print(out, ChoiceLine(k, *r.Choice) + QLatin1Char('\n'));
+        else if (!r.Work.Valid)
+            Print(out, QStringLiteral("region %1 skipped: no larger than 1 pixel\n").arg(k));
+        else if (r.Work.CurrentSample().Count <= 0)
+            Print(out, QStringLiteral("region %1 skipped: its sample holds no pixel\n").arg(k));
+        else
+            Print(out, QStringLiteral("region %1 skipped: no photo sample is large enough for it\n").arg(k));
+    }
+    if (!outName.isEmpty())
+        WritePicture(doc.MosaicBitmap, outName, format);
+    return 0;
+}
+
+} // namespace tess::cli
