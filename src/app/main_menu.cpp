@@ -154,12 +154,10 @@ void MainMenu::LoadElementClick()
 
 void MainMenu::LayTilesClick()
 {
-    // The tiles belong to the working line and are drawn with it. The editor hands the line out
-    // read-only; laying tiles changes neither its control points nor anything the editor tracks.
-    auto& line = const_cast<Tooline&>(window_.editor().WorkLine());
-    LineToTiles(line);
+    // The tiles belong to the working line and are drawn with it.
+    const int tiles = window_.editor().LayTilesAlongWorkLine();
     window_.RepaintSurface();
-    Note(QStringLiteral("Tiles along line: %1").arg(line.Tilecount()));
+    Note(QStringLiteral("Tiles along line: %1").arg(tiles));
 }
 
 void MainMenu::ShowPainting()

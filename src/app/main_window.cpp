@@ -5,6 +5,7 @@
 #include "app/image_view.h"
 #include "app/layer_view.h"
 #include "app/magnifier_window.h"
+#include "app/main_menu.h"
 #include "app/option_window.h"
 #include "app/picture_file.h"
 #include "app/region_preview_window.h"
@@ -16,6 +17,7 @@
 #include "crack/path_ends.h"
 #include "crack/regions.h"
 #include "crack/vector_file.h"
+#include "drawing/stroke.h"
 #include "project/builtin_data.h"
 #include "tiles/cell_plan.h"
 
@@ -142,6 +144,7 @@ MainWindow::MainWindow(Prompts prompts, QWidget* parent)
         UpdateCountLabel();
     });
     editor_.SetCellCountSource([this] { return doc_.Plan.CellCount(); });
+    BuildMainMenu(*this); // after the buttons and shortcuts: its entries mirror them
 }
 
 MainWindow::~MainWindow() = default;
@@ -459,6 +462,15 @@ void MainWindow::RedrawVectorLayer()
 {
     LayerView* layer = canvas_->VectorLayer();
     DrawCrackPaths(layer->Bitmap, doc_.Network, 1.0f, TPointF{0.0f, 0.0f}, settings_.DisplayOption);
+    // The stored lines of the painting (an imported plotter file, a loaded element) stay on show
+    // over the paths; a click near one of their control points takes the line up for editing.
+    if (!doc_.Painting.lines.empty()) {
+        QPainter painter(&layer->Bitmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const LineDrawContext context{doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, doc_.DrawingPPI()};
+        for (const Tooline& line : doc_.Painting.lines)
+            line.Draw(painter, TPointF{0.0f, 0.0f}, false, false, false, context);
+    }
     layer->BitmapChanged();
 }
 

@@ -5,6 +5,7 @@
 #include "crack/crack_network.h"
 #include "crack/line_paths.h"
 #include "crack/regions.h"
+#include "drawing/line_tiles.h"
 #include "drawing/stroke.h"
 #include "project/document.h"
 
@@ -105,6 +106,12 @@ void Editor::SetCellCountSource(std::function<int()> source) { cellCount_ = std:
 QString Editor::CountLabel() const
 {
     return CountLabelText(doc_.Network.CrackCount(), doc_.Network.RegionCount(), cellCount_ ? cellCount_() : 0);
+}
+
+int Editor::LayTilesAlongWorkLine()
+{
+    LineToTiles(workLine_);
+    return workLine_.Tilecount();
 }
 
 void Editor::ClearWorkingLines()

@@ -131,6 +131,9 @@ public:
     // Empties both working lines (keeping their line type), as resetting the crack network
     // ("Clear", new project, project load) requires.
     void ClearWorkingLines();
+    // "Lay Tiles Along Line": fills the working line's tiles (drawn with the line); returns the
+    // number of tiles.
+    int LayTilesAlongWorkLine();
 
     // Draws the working lines as the paint surface shows them: WorkLine shifted by PixelOffset with
     // its control points, then PreviewLine the same way once the pointer has moved over the
