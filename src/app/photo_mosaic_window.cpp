@@ -1,0 +1,429 @@
+#include "app/photo_mosaic_window.h"
+
+#include "app/image_view.h"
+#include "base/error.h"
+#include "base/settings.h"
+#include "imaging/photo_library.h"
+#include "imaging/photo_mosaic.h"
+#include "project/document.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <vector>
+
+namespace tess {
+
+namespace {
+
+constexpr qint64 kMosaicSignalMs = 1000; // live updates of the mosaic layer while rendering
+
+QPushButton* MakeButton(const QString& caption, const char* name, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QSpinBox* MakeRegionBox(const char* name, int value, QWidget* parent)
+{
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(0, kMaxRegionBox);
+    box->setValue(value);
+    return box;
+}
+
+ImageView* MakeImage(const char* name, QWidget* parent)
+{
+    auto* view = new ImageView(QString::fromLatin1(name), ImageView::Mode::Fit, parent);
+    view->setFixedSize(150, 150);
+    return view;
+}
+
+} // namespace
+
+PhotoMosaicWindow::PhotoMosaicWindow(Document& doc, PhotoLibrary& library, const Settings& settings, Prompts prompts,
+                                     QWidget* parent)
+    : QWidget(parent, Qt::Window), doc_(doc), library_(library), settings_(settings), prompts_(std::move(prompts))
+{
+    setObjectName(QStringLiteral("TFormMosaicRender"));
+    setWindowTitle(QStringLiteral("Photo Mosaic Maker"));
+    buildJob_ = new PhotoLibBuildJob(library_, this);
+    render_ = new QFutureWatcher<void>(this);
+    connect(render_, &QFutureWatcherBase::finished, this, &PhotoMosaicWindow::RenderDone);
+
+    auto* layout = new QHBoxLayout(this);
+
+    // "Mosaic Render"
+    auto* renderGroup = new QGroupBox(QStringLiteral("Mosaic Render"), this);
+    renderGroup->setObjectName(QStringLiteral("GroupBox_MosaicRender"));
+    auto* rg = new QVBoxLayout(renderGroup);
+    auto* form = new QFormLayout;
+    sgid_ = MakeRegionBox("NumberBox_sgid", 0, renderGroup);
+    renderOne_ = MakeButton(QStringLiteral("Render One"), "ButtonPrepareBrick", renderGroup);
+    auto* oneRow = new QHBoxLayout;
+    oneRow->addWidget(sgid_);
+    oneRow->addWidget(renderOne_);
+    form->addRow(QStringLiteral("Region"), oneRow);
+    idStart_ = MakeRegionBox("NumberBox_Idstart", 0, renderGroup);
+    idEnd_ = MakeRegionBox("NumberBox_idend", 5, renderGroup);
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->addWidget(idStart_);
+    rangeRow->addWidget(idEnd_);
+    form->addRow(QStringLiteral("Range"), rangeRow);
+    adjLevel_ = new QDoubleSpinBox(renderGroup);
+    adjLevel_->setObjectName(QStringLiteral("NumberBox_adjlevel"));
+    adjLevel_->setRange(0.0, 1.0);
+    adjLevel_->setSingleStep(0.05);
+    adjLevel_->setDecimals(2);
+    adjLevel_->setValue(0.0);
+    auto* adjLabel = new QLabel(QStringLiteral("RGBAdj"), renderGroup);
+    adjLabel->setObjectName(QStringLiteral("Label_RGBAdj"));
+    form->addRow(adjLabel, adjLevel_);
+    rg->addLayout(form);
+
+    renderAll_ = MakeButton(QStringLiteral("Render All >>"), "Button2", renderGroup);
+    rg->addWidget(renderAll_);
+    auto* clearRow = new QHBoxLayout;
+    auto* clearCanvas = MakeButton(QStringLiteral("Clear Canvas"), "Button1", renderGroup);
+    transparentBg_ = new QCheckBox(QStringLiteral("Transparent Background"), renderGroup);
+    transparentBg_->setObjectName(QStringLiteral("CheckBox_transbg"));
+    clearRow->addWidget(clearCanvas);
+    clearRow->addWidget(transparentBg_);
+    rg->addLayout(clearRow);
+
+    renderProgress_ = new QProgressBar(renderGroup);
+    renderProgress_->setObjectName(QStringLiteral("ProgressBar_render"));
+    renderProgress_->setTextVisible(false);
+    renderProgress_->setRange(0, 1);
+    renderProgress_->setValue(0);
+    renderLabel_ = new QLabel(renderGroup);
+    renderLabel_->setObjectName(QStringLiteral("Label_renderprogress"));
+    cancelRender_ = MakeButton(QStringLiteral("Cancel"), "Button_cancelrender", renderGroup);
+    cancelRender_->setEnabled(false);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(renderProgress_, 1);
+    progressRow->addWidget(renderLabel_);
+    progressRow->addWidget(cancelRender_);
+    rg->addLayout(progressRow);
+
+    auto* images = new QHBoxLayout;
+    regionSrc_ = MakeImage("Image_RegionSrc", renderGroup);
+    regionMask_ = MakeImage("Image_regionMask", renderGroup);
+    maskedSrc_ = MakeImage("Image_maskedsrc", renderGroup);
+    images->addWidget(regionSrc_);
+    images->addWidget(regionMask_);
+    images->addWidget(maskedSrc_);
+    rg->addLayout(images);
+    memo_ = new QPlainTextEdit(renderGroup);
+    memo_->setObjectName(QStringLiteral("Memodebug"));
+    memo_->setReadOnly(true);
+    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    rg->addWidget(memo_, 1);
+    layout->addWidget(renderGroup, 1);
+
+    // "Photo Library"
+    auto* libGroup = new QGroupBox(QStringLiteral("Photo Library"), this);
+    libGroup->setObjectName(QStringLiteral("GroupBox_PhotoLibrary"));
+    auto* lg = new QVBoxLayout(libGroup);
+    auto* loadLib = MakeButton(QStringLiteral("Load Photo Lib"), "Button_loadphotolib", libGroup);
+    auto* addPhotos = MakeButton(QStringLiteral("Add Photo"), "Button_addphotos", libGroup);
+    savePhotoLib_ = MakeButton(QStringLiteral("Save Photo Lib"), "Button_savephotolib", libGroup);
+    renderAllToo_ = MakeButton(QStringLiteral("Clear"), "Button5", libGroup);
+    auto* libButtons = new QHBoxLayout;
+    for (QPushButton* b : {loadLib, addPhotos, savePhotoLib_, renderAllToo_})
+        libButtons->addWidget(b);
+    lg->addLayout(libButtons);
+    list_ = new QListWidget(libGroup);
+    list_->setObjectName(QStringLiteral("ListBox_imglib"));
+    list_->setMinimumWidth(320);
+    lg->addWidget(list_, 1);
+    buildProgress_ = new QProgressBar(libGroup);
+    buildProgress_->setObjectName(QStringLiteral("ProgressBar_savephotolib"));
+    buildProgress_->setTextVisible(false);
+    buildProgress_->setRange(0, 1);
+    buildProgress_->setValue(0);
+    buildLabel_ = new QLabel(libGroup);
+    buildLabel_->setObjectName(QStringLiteral("Label_buildprogress"));
+    cancelBuild_ = MakeButton(QStringLiteral("Cancel"), "Button_cancelbuild", libGroup);
+    cancelBuild_->setEnabled(false);
+    auto* buildRow = new QHBoxLayout;
+    buildRow->addWidget(buildProgress_, 1);
+    buildRow->addWidget(buildLabel_);
+    buildRow->addWidget(cancelBuild_);
+    lg->addLayout(buildRow);
+    layout->addWidget(libGroup, 1);
+
+    connect(renderOne_, &QPushButton::clicked, this, &PhotoMosaicWindow::RenderOneClick);
+    connect(renderAll_, &QPushButton::clicked, this, &PhotoMosaicWindow::RenderAllClick);
+    connect(renderAllToo_, &QPushButton::clicked, this, &PhotoMosaicWindow::RenderAllClick);
+    connect(clearCanvas, &QPushButton::clicked, this, &PhotoMosaicWindow::ClearCanvasClick);
+    connect(cancelRender_, &QPushButton::clicked, this, &PhotoMosaicWindow::CancelClick);
+    connect(loadLib, &QPushButton::clicked, this, &PhotoMosaicWindow::LoadPhotoLibClick);
+    connect(addPhotos, &QPushButton::clicked, this, &PhotoMosaicWindow::AddPhotosClick);
+    connect(savePhotoLib_, &QPushButton::clicked, this, &PhotoMosaicWindow::SavePhotoLibClick);
+    connect(cancelBuild_, &QPushButton::clicked, buildJob_, &PhotoLibBuildJob::Cancel);
+    connect(buildJob_, &PhotoLibBuildJob::Progress, this, [this](int done, int total, const QImage&) {
+        buildProgress_->setRange(0, std::max(1, total));
+        buildProgress_->setValue(done);
+        buildLabel_->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
+    });
+    connect(buildJob_, &PhotoLibBuildJob::Finished, this, &PhotoMosaicWindow::BuildFinished);
+    resize(1000, 640);
+}
+
+PhotoMosaicWindow::~PhotoMosaicWindow()
+{
+    CancelClick();
+    render_->waitForFinished();
+}
+
+void PhotoMosaicWindow::showEvent(QShowEvent* event)
+{
+    ShowLibraryList();
+    QWidget::showEvent(event);
+}
+
+void PhotoMosaicWindow::ShowLibraryList() { FillPhotoList(list_, library_); }
+
+bool PhotoMosaicWindow::IsRendering() const { return render_->isRunning(); }
+
+void PhotoMosaicWindow::SetRegionCount(int regionCount)
+{
+    // Without regions the boxes stay at 0, and a render says that the region does not exist.
+    const int last = std::max(0, regionCount - 1);
+    idEnd_->setMaximum(last);
+    idEnd_->setValue(last);
+    idStart_->setMaximum(last);
+    sgid_->setMaximum(last);
+}
+
+void PhotoMosaicWindow::Log(const QStringList& lines)
+{
+    for (const QString& line : lines)
+        memo_->appendPlainText(line);
+}
+
+void PhotoMosaicWindow::SetRendering(bool rendering)
+{
+    renderOne_->setEnabled(!rendering);
+    renderAll_->setEnabled(!rendering);
+    renderAllToo_->setEnabled(!rendering);
+    cancelRender_->setEnabled(rendering);
+}
+
+void PhotoMosaicWindow::RenderOneClick()
+{
+    if (IsRendering())
+        return;
+    const int k = sgid_->value();
+    if (k >= doc_.Network.RegionCount()) {
+        Log(QStringLiteral("Region %1 does not exist: there are %2 regions.").arg(k).arg(doc_.Network.RegionCount()));
+        return;
+    }
+    StartRender(k, k, false);
+}
+
+void PhotoMosaicWindow::RenderAllClick()
+{
+    if (IsRendering())
+        return;
+    // The regions may have been rebuilt since the boxes were set: stay within the table.
+    const int first = idStart_->value();
+    const int last = std::min(idEnd_->value(), doc_.Network.RegionCount() - 1);
+    if (first > last) {
+        emit MosaicChanged();
+        emit RenderFinished();
+        return;
+    }
+    StartRender(first, last, true);
+}
+
+void PhotoMosaicWindow::StartRender(int first, int last, bool ready)
+{
+    const std::shared_ptr<const TPhotoLibContent> library = library_.Content();
+    try {
+        CheckPhotoLibReady(*library);
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what());
+        Log(text);
+        prompts_.ShowMessage(this, text);
+        emit RenderFinished();
+        return;
+    }
+    if (doc_.MosaicBitmap.isNull()) {
+        doc_.MosaicBitmap = QImage(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, QImage::Format_ARGB32);
+        doc_.MosaicBitmap.fill(0x00000000u);
+    }
+    // The worker gets copies of what it reads; the document may change while it runs.
+    std::vector<std::vector<TPointF>> outlines;
+    outlines.reserve(std::size_t(last - first + 1));
+    for (int k = first; k <= last; ++k)
+        outlines.push_back(doc_.Network.CrackRegions[std::size_t(k)].pn);
+    const QImage source = doc_.SrcReadyBitmap;
+    const QSize target = doc_.MosaicBitmap.size();
+    renderTarget_ = target;
+    TPhotoMosaicParams params;
+    params.RegionSampleSize = settings_.RegionSampleSize;
+    params.PhotoSampleSize = settings_.PhotoSampleSize;
+    params.Adjust = adjLevel_->value();
+
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<bool>> cancel = cancel_;
+    const int total = last - first + 1;
+    renderProgress_->setRange(0, total);
+    renderProgress_->setValue(0);
+    renderLabel_->setText(QStringLiteral("0 / %1").arg(total));
+    SetRendering(true);
+    lastMosaicSignal_ = QDateTime::currentMSecsSinceEpoch();
+
+    QPointer<PhotoMosaicWindow> self(this);
+    render_->setFuture(QtConcurrent::run([self, first, outlines, source, target, library, params, cancel, ready, total] {
+        for (int i = 0; i < total; ++i) {
+            if (cancel->load())
+                return;
+            auto r = std::make_shared<TRegionRender>();
+            try {
+                *r = RenderRegionPhoto(first + i, outlines[std::size_t(i)], source, *library, target, params);
+            } catch (const std::exception& e) {
+                r->Work.RegionIndex = first + i;
+                r->Log << QStringLiteral("region %1: %2").arg(first + i).arg(QString::fromUtf8(e.what()));
+            }
+            QMetaObject::invokeMethod(
+                self.data(), [self, r, ready, i, total] {
+                    if (self)
+                        self->RegionRendered(r, ready, i + 1, total);
+                },
+                Qt::QueuedConnection);
+        }
+    }));
+}
+
+void PhotoMosaicWindow::RegionRendered(const std::shared_ptr<TRegionRender>& r, bool ready, int done, int total)
+{
+    // A new project may have resized the mosaic meanwhile; its pieces would land out of place.
+    if (r->Piece && doc_.MosaicBitmap.size() == renderTarget_)
+        DrawPhotoPiece(doc_.MosaicBitmap, *r->Piece);
+    Log(r->Log);
+    if (r->Work.Valid) {
+        regionSrc_->Bitmap = r->Work.SourcePicture;
+        regionMask_->Bitmap = r->Work.MaskPicture;
+        maskedSrc_->Bitmap = r->Work.SamplePicture;
+        for (ImageView* v : {regionSrc_, regionMask_, maskedSrc_})
+            v->BitmapChanged();
+    }
+    if (ready)
+        Log(QString::number(r->Work.RegionIndex) + QStringLiteral("Ready"));
+    renderProgress_->setValue(done);
+    renderLabel_->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (done < total && now - lastMosaicSignal_ >= kMosaicSignalMs) {
+        lastMosaicSignal_ = now;
+        emit MosaicChanged();
+    }
+}
+
+void PhotoMosaicWindow::RenderDone()
+{
+    SetRendering(false);
+    if (cancel_ && cancel_->load())
+        Log(QStringLiteral("Cancelled."));
+    emit MosaicChanged();
+    emit RenderFinished();
+}
+
+void PhotoMosaicWindow::CancelClick()
+{
+    if (cancel_)
+        cancel_->store(true);
+}
+
+void PhotoMosaicWindow::ClearCanvasClick()
+{
+    if (doc_.MosaicBitmap.isNull())
+        return;
+    doc_.MosaicBitmap.fill(transparentBg_->isChecked() ? 0x00000000u : 0xFFFFFFFFu);
+    emit MosaicChanged();
+}
+
+void PhotoMosaicWindow::LoadPhotoLibClick()
+{
+    const QString path = prompts_.OpenFileName(this, kOpenPhotoLibDialog);
+    if (path.isEmpty())
+        return;
+    try {
+        library_.LoadPhotoLib(path);
+    } catch (const std::exception& e) {
+        prompts_.ShowError(this, QStringLiteral("Load Photo Lib"), QString::fromUtf8(e.what()));
+        return;
+    }
+    ShowLibraryList();
+    emit LibraryChanged();
+}
+
+void PhotoMosaicWindow::AddPhotosClick()
+{
+    // The choice replaces the list (cancelling leaves it empty) and drops the samples.
+    library_.ChoosePhotos(OpenFileNames(this, kAddPhotosDialog));
+    ShowLibraryList();
+    emit LibraryChanged();
+}
+
+void PhotoMosaicWindow::SavePhotoLibClick()
+{
+    // Build first; the save dialog follows when every photo was read.
+    if (!buildJob_->Start(settings_.PhotoSampleSize))
+        return;
+    saveAfterBuild_ = true;
+    const qsizetype lines = library_.Paths().size();
+    buildProgress_->setRange(0, int(std::max<qsizetype>(1, lines)));
+    buildProgress_->setValue(0);
+    buildLabel_->setText(QStringLiteral("0 / %1").arg(lines));
+    savePhotoLib_->setEnabled(false);
+    cancelBuild_->setEnabled(true);
+}
+
+void PhotoMosaicWindow::BuildFinished(bool built, const QString& message)
+{
+    savePhotoLib_->setEnabled(true);
+    cancelBuild_->setEnabled(false);
+    const bool save = saveAfterBuild_;
+    saveAfterBuild_ = false;
+    if (!built) {
+        if (!message.isEmpty())
+            prompts_.ShowError(this, QStringLiteral("Save Photo Lib"), message);
+        else
+            buildLabel_->setText(QStringLiteral("cancelled"));
+        return;
+    }
+    ShowLibraryList();
+    emit LibraryChanged();
+    if (!save)
+        return;
+    // Cancelling the dialog keeps the library built in memory.
+    const QString path = prompts_.SaveFileName(this, kSavePhotoLibDialog);
+    if (path.isEmpty())
+        return;
+    try {
+        library_.SavePhotoLib(path);
+    } catch (const std::exception& e) {
+        prompts_.ShowError(this, QStringLiteral("Save Photo Lib"), QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace tess
