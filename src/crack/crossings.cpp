@@ -389,11 +389,15 @@ std::optional<TPointF> SegmentIntersection(TPointF a, TPointF b, TPointF c, TPoi
 
 std::vector<Ticr> FindIntersections(const TcrackPathA& q, const TcrackPathA& r, int i, int j)
 {
+    const int qct = std::min(q.ct, kMaxPathPoints);
+    if (i < 0 || j < 0 || i >= qct || j >= qct)
+        throw Error(QStringLiteral("crack path %1 has no segment %2-%3 (it has %4 points)").arg(q.cpid).arg(i).arg(j).arg(q.ct));
     std::vector<Ticr> out;
-    if (r.ct < 2)
+    const int rct = std::min(r.ct, kMaxPathPoints);
+    if (rct < 2)
         return out;
     const TPointF c = q.pn[i].P, d = q.pn[j].P;
-    for (int k = 0; k + 1 < r.ct; ++k) {
+    for (int k = 0; k + 1 < rct; ++k) {
         if (auto x = SegmentIntersection(r.pn[k].P, r.pn[k + 1].P, c, d)) {
             out.push_back({q.cpid, i, j, r.cpid, k, k + 1, *x, float(Distance(c, *x)),
                            float(Distance(r.pn[k].P, *x))});

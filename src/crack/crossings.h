@@ -29,6 +29,7 @@ static_assert(sizeof(Ticr) == 40);
 std::optional<TPointF> SegmentIntersection(TPointF a, TPointF b, TPointF c, TPointF d);
 
 // Every crossing of segment (q.pn[i], q.pn[j]) with the segments of r, in r's segment order.
+// Throws Error when i or j is not a point of q.
 std::vector<Ticr> FindIntersections(const TcrackPathA& q, const TcrackPathA& r, int i, int j);
 
 // Cuts path `index` at x, a point of its segment k..k+1: the tail from x is appended to the table

@@ -56,6 +56,40 @@ TEST(SegmentIntersection, FollowsTheSignTestInTheFrameOfAB)
     }
 }
 
+TEST(FindIntersections, RecordsEveryCrossingOfTheSegmentInTheOtherPathsOrder)
+{
+    // Segment 1-2 of q runs down x = 50; r zigzags across it three times (k = 0, 2, 3) and
+    // touches nothing on segment 1.
+    TcrackPathA q = MakePath({{0, 0}, {50, -10}, {50, 110}});
+    q.cpid = 7;
+    TcrackPathA r = MakePath({{0, 20}, {100, 40}, {60, 60}, {40, 60}, {70, 100}});
+    r.cpid = 3;
+    const std::vector<Ticr> hits = FindIntersections(q, r, 1, 2);
+    ASSERT_EQ(hits.size(), 3u);
+    const int segments[3] = {0, 2, 3};
+    for (int h = 0; h < 3; ++h) {
+        const Ticr& c = hits[std::size_t(h)];
+        const int k = segments[h];
+        EXPECT_EQ(c.cpid1, 7);
+        EXPECT_EQ(c.i1, 1);
+        EXPECT_EQ(c.j1, 2);
+        EXPECT_EQ(c.cpid2, 3);
+        EXPECT_EQ(c.i2, k);
+        EXPECT_EQ(c.j2, k + 1);
+        const auto x = SegmentIntersection(r.pn[k].P, r.pn[k + 1].P, q.pn[1].P, q.pn[2].P);
+        ASSERT_TRUE(x) << h;
+        EXPECT_EQ(c.P, *x);
+        EXPECT_FLOAT_EQ(c.P.x, 50.0f);
+        EXPECT_FLOAT_EQ(c.d1, c.P.y + 10.0f) << h; // from q's point 1 at (50, -10)
+        EXPECT_FLOAT_EQ(c.d2, float(Distance(r.pn[k].P, c.P))) << h;
+    }
+    EXPECT_TRUE(FindIntersections(q, MakePath({{5, 5}}), 1, 2).empty());
+
+    // Indices that name no point of q are refused, not read.
+    for (const auto& [i, j] : {std::pair{-1, 0}, std::pair{2, 3}, std::pair{0, kMaxPathPoints}, std::pair{250, 251}})
+        EXPECT_THROW(FindIntersections(q, r, i, j), Error) << i << "," << j;
+}
+
 TEST(InsertWithCrossings, StraightLineAcrossAPathCutsBothAtOnePoint)
 {
     CrackNetwork net = MakeNetwork({MakePath({{10, 20}, {310, 170}})});
