@@ -541,6 +541,29 @@ OpenWindow OpenWindowAt(double t, int nv, int listSize)
     return w;
 }
 
+// Sum of weight(i - T) * V[i] over the open-build window at t, kept in single precision; vertices
+// of weight 0 are not read.
+template <class Weight>
+TPointF OpenSum(const std::vector<TPointF>& vertices, int nv, double t, Weight weight)
+{
+    const OpenWindow w = OpenWindowAt(t, nv, static_cast<int>(vertices.size()));
+    TPointF sum{0.0f, 0.0f};
+    for (int i = w.lo; i <= w.hi; ++i) {
+        const double b = weight(double(i) - w.T);
+        if (b != 0.0)
+            Accumulate(sum, b, vertices[static_cast<size_t>(i)]);
+    }
+    return sum;
+}
+
+// b[0] V[seg] + ... + b[3] V[seg + 3] of a periodic build, summed in double and rounded once.
+TPointF PeriodicSum(const std::vector<TPointF>& vertices, int seg, const double (&b)[4])
+{
+    const TPointF* v = &vertices[static_cast<size_t>(seg)];
+    return {static_cast<float>(b[0] * v[0].x + b[1] * v[1].x + b[2] * v[2].x + b[3] * v[3].x),
+            static_cast<float>(b[0] * v[0].y + b[1] * v[1].y + b[2] * v[2].y + b[3] * v[3].y)};
+}
+
 } // namespace
 
 TPointF TBSpline::Value(double Parameter)
@@ -554,23 +577,11 @@ TPointF TBSpline::Value(double Parameter)
         int seg = 0;
         double u = 0.0;
         PeriodicSegment(Parameter, FNoVertices - 4, seg, u);
-        const double b0 = (1.0 - u) * (1.0 - u) * (1.0 - u) / 6.0;
-        const double b1 = (3.0 * u * u * u - 6.0 * u * u + 4.0) / 6.0;
-        const double b2 = (-3.0 * u * u * u + 3.0 * u * u + 3.0 * u + 1.0) / 6.0;
-        const double b3 = u * u * u / 6.0;
-        const TPointF* v = &FVertexList[static_cast<size_t>(seg)];
-        return {static_cast<float>(b0 * v[0].x + b1 * v[1].x + b2 * v[2].x + b3 * v[3].x),
-                static_cast<float>(b0 * v[0].y + b1 * v[1].y + b2 * v[2].y + b3 * v[3].y)};
+        const double b[4] = {(1.0 - u) * (1.0 - u) * (1.0 - u) / 6.0, (3.0 * u * u * u - 6.0 * u * u + 4.0) / 6.0,
+                             (-3.0 * u * u * u + 3.0 * u * u + 3.0 * u + 1.0) / 6.0, u * u * u / 6.0};
+        return PeriodicSum(FVertexList, seg, b);
     }
-
-    const OpenWindow w = OpenWindowAt(Parameter, FNoVertices, static_cast<int>(FVertexList.size()));
-    TPointF sum{0.0f, 0.0f};
-    for (int i = w.lo; i <= w.hi; ++i) {
-        const double weight = BasisWeight(double(i) - w.T);
-        if (weight != 0.0)
-            Accumulate(sum, weight, FVertexList[static_cast<size_t>(i)]);
-    }
-    return sum;
+    return OpenSum(FVertexList, FNoVertices, Parameter, BasisWeight);
 }
 
 TPointF TBSpline::FirstDerive(double Parameter)
@@ -585,24 +596,12 @@ TPointF TBSpline::FirstDerive(double Parameter)
         int seg = 0;
         double u = 0.0;
         PeriodicSegment(Parameter, FNoVertices - 4, seg, u);
-        const double b0 = -(1.0 - u) * (1.0 - u) / 2.0;
-        const double b1 = 1.5 * u * u - 2.0 * u;
-        const double b2 = -1.5 * u * u + u + 0.5;
-        const double b3 = u * u / 2.0;
-        const TPointF* v = &FVertexList[static_cast<size_t>(seg)];
-        return {static_cast<float>(b0 * v[0].x + b1 * v[1].x + b2 * v[2].x + b3 * v[3].x),
-                static_cast<float>(b0 * v[0].y + b1 * v[1].y + b2 * v[2].y + b3 * v[3].y)};
+        const double b[4] = {-(1.0 - u) * (1.0 - u) / 2.0, 1.5 * u * u - 2.0 * u, -1.5 * u * u + u + 0.5,
+                             u * u / 2.0};
+        return PeriodicSum(FVertexList, seg, b);
     }
-
     // The curve is sum B(i - T) V[i], so its slope in T is sum -B'(i - T) V[i].
-    const OpenWindow w = OpenWindowAt(Parameter, FNoVertices, static_cast<int>(FVertexList.size()));
-    TPointF sum{0.0f, 0.0f};
-    for (int i = w.lo; i <= w.hi; ++i) {
-        const double weight = -BasisSlope(double(i) - w.T);
-        if (weight != 0.0)
-            Accumulate(sum, weight, FVertexList[static_cast<size_t>(i)]);
-    }
-    return sum;
+    return OpenSum(FVertexList, FNoVertices, Parameter, [](double d) { return -BasisSlope(d); });
 }
 
 TPointF TBSpline::SecondDerive(double Parameter)
@@ -616,24 +615,11 @@ TPointF TBSpline::SecondDerive(double Parameter)
         int seg = 0;
         double u = 0.0;
         PeriodicSegment(Parameter, FNoVertices - 4, seg, u);
-        const double b0 = 1.0 - u;
-        const double b1 = 3.0 * u - 2.0;
-        const double b2 = -3.0 * u + 1.0;
-        const double b3 = u;
-        const TPointF* v = &FVertexList[static_cast<size_t>(seg)];
-        return {static_cast<float>(b0 * v[0].x + b1 * v[1].x + b2 * v[2].x + b3 * v[3].x),
-                static_cast<float>(b0 * v[0].y + b1 * v[1].y + b2 * v[2].y + b3 * v[3].y)};
+        const double b[4] = {1.0 - u, 3.0 * u - 2.0, -3.0 * u + 1.0, u};
+        return PeriodicSum(FVertexList, seg, b);
     }
-
     // Two sign changes (d = i - T differentiated twice by T) cancel: the weight is B''(i - T).
-    const OpenWindow w = OpenWindowAt(Parameter, FNoVertices, static_cast<int>(FVertexList.size()));
-    TPointF sum{0.0f, 0.0f};
-    for (int i = w.lo; i <= w.hi; ++i) {
-        const double weight = BasisCurvature(double(i) - w.T);
-        if (weight != 0.0)
-            Accumulate(sum, weight, FVertexList[static_cast<size_t>(i)]);
-    }
-    return sum;
+    return OpenSum(FVertexList, FNoVertices, Parameter, BasisCurvature);
 }
 
 Toopoints TBSpline::outputPoints()
