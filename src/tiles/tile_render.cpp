@@ -230,13 +230,15 @@ private:
     std::vector<Entry> tiles_;
 };
 
-// A uniform grid over the cell positions. Buckets are at least the search distance wide (a little
-// more, so that rounding in the distance can never put a qualifying cell two buckets away), so the
-// cells within the distance of a point lie in the 3 x 3 buckets around it. The grid only proposes
-// candidates; the caller applies the exact neighbour test, which keeps the result identical to a
-// scan of the whole plan.
+// A uniform grid over the positions of the cells that are still without a tile. Buckets are at
+// least the search distance wide (a little more, so that rounding in the distance can never put a
+// qualifying cell two buckets away), so the cells within the distance of a point lie in the 3 x 3
+// buckets around it. A cell leaves the grid when it gets its tile, so the scan never passes over
+// the cells already rendered. The grid only proposes candidates; the caller applies the exact
+// neighbour test, which keeps the result identical to a scan of the whole plan.
 class NeighbourGrid {
 public:
+    // Holds the cells of `plan` with Tile < 0 and a finite position.
     NeighbourGrid(const CellPlan& plan, float r)
     {
         reach_ = double(r) * (1.0 + 1e-3) + 1e-3;
@@ -250,6 +252,7 @@ public:
             maxX = std::max(maxX, double(c.Pos.x));
             maxY = std::max(maxY, double(c.Pos.y));
         }
+        bucketOf_.assign(plan.Cells.size(), -1);
         if (minX > maxX)
             return; // no cell with a usable position: no one ever qualifies
         ox_ = minX;
@@ -265,38 +268,74 @@ public:
             nx_ = int(std::min((maxX - minX) / size_, double(kMaxBucketsPerSide))) + 1;
             ny_ = int(std::min((maxY - minY) / size_, double(kMaxBucketsPerSide))) + 1;
         }
-        start_.assign(size_t(nx_) * size_t(ny_) + 1, 0);
-        std::vector<int> bucketOf(plan.Cells.size(), -1);
+        const size_t buckets = size_t(nx_) * size_t(ny_);
+        std::vector<int> count(buckets, 0);
         for (size_t i = 0; i < plan.Cells.size(); ++i) {
-            const TPointF p = plan.Cells[i].Pos;
-            if (!Finite(p))
+            const TCell& c = plan.Cells[i];
+            if (c.Tile >= 0 || !Finite(c.Pos))
                 continue;
-            bucketOf[i] = BucketX(double(p.x)) + nx_ * BucketY(double(p.y));
-            ++start_[size_t(bucketOf[i]) + 1];
+            bucketOf_[i] = BucketX(double(c.Pos.x)) + nx_ * BucketY(double(c.Pos.y));
+            ++count[size_t(bucketOf_[i])];
         }
-        for (size_t b = 1; b < start_.size(); ++b)
-            start_[b] += start_[b - 1];
-        items_.resize(size_t(start_.back()));
-        std::vector<int> fill(start_.begin(), start_.end() - 1);
-        for (size_t i = 0; i < bucketOf.size(); ++i)
-            if (bucketOf[i] >= 0)
-                items_[size_t(fill[size_t(bucketOf[i])]++)] = int(i);
+        begin_.resize(buckets);
+        end_.resize(buckets);
+        int at = 0;
+        for (size_t b = 0; b < buckets; ++b) {
+            begin_[b] = end_[b] = at;
+            at += count[b];
+        }
+        items_.resize(size_t(at));
+        for (size_t i = 0; i < bucketOf_.size(); ++i)
+            if (bucketOf_[i] >= 0)
+                items_[size_t(end_[size_t(bucketOf_[i])]++)] = {plan.Cells[i].Pos.x, plan.Cells[i].Pos.y, int(i)};
     }
 
-    // Calls f(i) for every cell in the buckets that can hold a cell within the distance of p.
+    // Calls f(i, d2) for every cell i in the buckets around p that lies within the reach of p by a
+    // squared-distance test (d2, in double precision); the reach is wide enough that no cell within
+    // the distance is missed.
     template <typename F>
     void ForEachCandidate(TPointF p, F&& f) const
     {
-        if (start_.empty() || !Finite(p))
+        if (items_.empty() || !Finite(p))
             return;
         const double x = p.x, y = p.y;
+        const double reach2 = reach_ * reach_;
         const int x0 = BucketX(x - reach_), x1 = BucketX(x + reach_);
         const int y0 = BucketY(y - reach_), y1 = BucketY(y + reach_);
         for (int by = y0; by <= y1; ++by) {
             for (int bx = x0; bx <= x1; ++bx) {
                 const size_t b = size_t(bx) + size_t(nx_) * size_t(by);
-                for (int k = start_[b]; k < start_[b + 1]; ++k)
-                    f(items_[size_t(k)]);
+                for (int k = begin_[b]; k < end_[b]; ++k) {
+                    const Item& it = items_[size_t(k)];
+                    const double dx = double(it.x) - x, dy = double(it.y) - y;
+                    const double d2 = dx * dx + dy * dy;
+                    // Not "<": an infinite reach gives inf, and inf * inf is no smaller than itself.
+                    if (!(d2 > reach2))
+                        f(it.index, d2);
+                }
+            }
+        }
+    }
+
+    // Takes cell i out of the grid (it got its tile). Cells are rendered in slot order, so the
+    // cell is nearly always the first one left in its bucket.
+    void Remove(int i)
+    {
+        const int b = bucketOf_[size_t(i)];
+        if (b < 0)
+            return;
+        bucketOf_[size_t(i)] = -1;
+        int& first = begin_[size_t(b)];
+        int& last = end_[size_t(b)];
+        if (items_[size_t(first)].index == i) {
+            ++first;
+            return;
+        }
+        for (int k = first + 1; k < last; ++k) {
+            if (items_[size_t(k)].index == i) {
+                std::move(items_.begin() + k + 1, items_.begin() + last, items_.begin() + k);
+                --last;
+                return;
             }
         }
     }
@@ -318,11 +357,17 @@ private:
     int BucketX(double x) const { return Bucket(x, ox_, nx_); }
     int BucketY(double y) const { return Bucket(y, oy_, ny_); }
 
+    struct Item {
+        float x, y; // the cell's Pos, kept here so the quick test stays in this compact table
+        int index;
+    };
+
     double reach_ = 0.0;
     double ox_ = 0.0, oy_ = 0.0, size_ = 0.0;
     int nx_ = 0, ny_ = 0;
-    std::vector<int> start_; // bucket b holds items_[start_[b] .. start_[b + 1])
-    std::vector<int> items_; // cell indices, ascending within each bucket
+    std::vector<int> bucketOf_;     // per cell: its bucket while it is in the grid, else -1
+    std::vector<int> begin_, end_;  // bucket b holds items_[begin_[b] .. end_[b]), ascending index
+    std::vector<Item> items_;
 };
 
 void RenderCellsLiteral(const ColorTables& tables, CellPlan& plan, const TTileLib& lib, const DitherSettings& dither)
@@ -338,25 +383,63 @@ void RenderCellsLiteral(const ColorTables& tables, CellPlan& plan, const TTileLi
     }
 }
 
+// Decides CellDistance(a, b) < r from the squared distance d2 of a and b (in double precision)
+// without the square root where the answer is clear: a single-precision distance lies within a
+// few parts in 10^8 of the true one, so outside a band of one part in 10^6 around r the squared
+// test gives the same answer. Within the band, and for distances where single precision is not
+// relative (subnormal) or not finite, the exact test decides.
+class DistanceTest {
+public:
+    explicit DistanceTest(float r) : r_(r)
+    {
+        quick_ = std::isfinite(r) && r >= 1e-30f;
+        lo_ = double(r) * (1.0 - 1e-6);
+        hi_ = double(r) * (1.0 + 1e-6);
+        lo_ *= lo_;
+        hi_ *= hi_;
+    }
+
+    bool Within(double d2, TPointF a, TPointF b) const
+    {
+        if (quick_) {
+            if (d2 < lo_)
+                return true;
+            if (d2 > hi_)
+                return false;
+        }
+        return double(CellDistance(a, b)) < double(r_);
+    }
+
+private:
+    float r_;
+    bool quick_;
+    double lo_, hi_;
+};
+
 void RenderCellsGrid(const ColorTables& tables, CellPlan& plan, const TTileLib& lib, const DitherSettings& dither)
 {
     const TileMatcher matcher(tables, lib);
-    // A distance that is not positive (or not a number) lets no cell qualify: nothing to spread.
-    const bool spread = dither.DitherOn && dither.DitherDistance > 0.0f;
+    // A distance that is not positive (or not a number) lets no cell qualify, and a library
+    // without tiles gives no cell a tile: nothing to spread either way. Otherwise every cell gets a
+    // tile, which is what lets the grid drop each cell once it is rendered.
+    const bool spread = dither.DitherOn && dither.DitherDistance > 0.0f && !lib.Tiles.empty();
     std::optional<NeighbourGrid> grid;
     if (spread)
         grid.emplace(plan, dither.DitherDistance);
+    const DistanceTest within(dither.DitherDistance);
     std::vector<int> neighbours;
     for (int i = 0; i < plan.CellCount(); ++i) {
         TCell k = plan.Cells[size_t(i)];
         const int t = matcher.Choose(k.WorkColor);
         k.Tile = t;
         k.TileCopy = t;
-        if (spread && t >= 0) {
+        if (spread) {
+            // The grid holds exactly the cells without a tile; cell i itself is left out.
+            grid->Remove(i);
             const TCell& n = plan.Cells[size_t(i)];
             neighbours.clear();
-            grid->ForEachCandidate(n.Pos, [&](int j) {
-                if (j != i && IsNeighbour(n, plan.Cells[size_t(j)], dither.DitherDistance))
+            grid->ForEachCandidate(n.Pos, [&](int j, double d2) {
+                if (within.Within(d2, plan.Cells[size_t(j)].Pos, n.Pos))
                     neighbours.push_back(j);
             });
             std::sort(neighbours.begin(), neighbours.end());
