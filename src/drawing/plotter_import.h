@@ -21,7 +21,7 @@ class TooPainting;
 // segment becomes 200 G-code moves).
 inline constexpr qint64 kMaxPltFileBytes = 16 * 1024 * 1024;
 inline constexpr int kMaxPltTextLines = 1000000;
-inline constexpr int kMaxPltPoints = 20000;
+inline constexpr int kMaxPltPoints = 200000;
 
 // A number box of the "PLT Loader" dialog.
 struct PltNumberSetting {
