@@ -52,7 +52,7 @@ ProjectController::ProjectController(Document& doc, Settings& settings, WorkFold
     connect(dialog_, &NewProjectDialog::CreateClicked, this, &ProjectController::CreateProjectClick);
 }
 
-void ProjectController::Error(const QString& title, const QString& text)
+void ProjectController::ReportError(const QString& title, const QString& text)
 {
     if (prompts_.ShowError)
         prompts_.ShowError(window_, title, text);
@@ -89,13 +89,13 @@ void ProjectController::CreateProjectClick()
     const float ppi = dialog_->PPI();
     // The record divides by the resolution.
     if (!(ppi > 0.0f)) {
-        Error(QStringLiteral("New Project"), QStringLiteral("The resolution must be greater than 0 pixels per inch."));
+        ReportError(QStringLiteral("New Project"), QStringLiteral("The resolution must be greater than 0 pixels per inch."));
         return;
     }
     try {
         doc_.NewProject(dialog_->Name(), dialog_->WidthPx(), dialog_->HeightPx(), ppi);
     } catch (const tess::Error& e) {
-        Error(QStringLiteral("New Project"), e.message());
+        ReportError(QStringLiteral("New Project"), e.message());
         return;
     }
     if (hooks_.BuildLayers)
@@ -120,7 +120,7 @@ bool ProjectController::SaveClick()
     try {
         SaveProject(doc_, folder);
     } catch (const tess::Error& e) {
-        Error(QStringLiteral("Save"), e.message());
+        ReportError(QStringLiteral("Save"), e.message());
         return false;
     }
     return true;
@@ -137,20 +137,19 @@ void ProjectController::LoadClick()
     try {
         report = LoadProject(doc_, folder);
     } catch (const tess::Error& e) {
-        Error(QStringLiteral("Load"), e.message());
+        ReportError(QStringLiteral("Load"), e.message());
         return;
     }
-    ShowLoadedProject(report.OriginalLoaded, report.VectorLoaded, report.CellPlanLoaded, report.RegionListing);
+    ShowLoadedProject(report);
 }
 
-void ProjectController::ShowLoadedProject(bool originalLoaded, bool vectorLoaded, bool cellPlanLoaded,
-                                          const QStringList& listing)
+void ProjectController::ShowLoadedProject(const ProjectLoadReport& report)
 {
     if (hooks_.BuildLayers)
         hooks_.BuildLayers();
     if (hooks_.ShowReference)
         hooks_.ShowReference(doc_.SrcReadyBitmap, EdgeLayerBitmap(doc_.SrcReadyBitmap));
-    if (originalLoaded)
+    if (report.OriginalLoaded)
         loader_->ShowSourcePicture();
     if (hooks_.ShowCroppedThumb)
         hooks_.ShowCroppedThumb(doc_.ReadyHasPicture ? doc_.SrcReadyBitmap : QImage());
@@ -158,9 +157,9 @@ void ProjectController::ShowLoadedProject(bool originalLoaded, bool vectorLoaded
     // The layers were cleared: the network is drawn again whether or not the folder held one.
     if (hooks_.RedrawVectorLayer)
         hooks_.RedrawVectorLayer();
-    if (vectorLoaded && hooks_.ShowRegions)
-        hooks_.ShowRegions(listing);
-    if (cellPlanLoaded && hooks_.ShowMosaic) {
+    if (report.VectorLoaded && hooks_.ShowRegions)
+        hooks_.ShowRegions(report.RegionListing);
+    if (report.CellPlanLoaded && hooks_.ShowMosaic) {
         QImage mosaic(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, QImage::Format_ARGB32);
         mosaic.fill(Qt::transparent);
         DrawCellPlan(doc_.Plan, mosaic, CellDrawMode::Flat, nullptr, settings_.CellPlanScale);

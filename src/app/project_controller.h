@@ -20,6 +20,7 @@ namespace tess {
 class Document;
 class ImageLoaderWindow;
 class NewProjectDialog;
+struct ProjectLoadReport;
 struct Prompts;
 struct Settings;
 
@@ -70,9 +71,9 @@ public:
     bool ConfirmDiscardChanges();
 
 private:
-    void ShowLoadedProject(bool originalLoaded, bool vectorLoaded, bool cellPlanLoaded, const QStringList& listing);
+    void ShowLoadedProject(const ProjectLoadReport& report);
     void ShowWindow(QWidget* w);
-    void Error(const QString& title, const QString& text);
+    void ReportError(const QString& title, const QString& text);
 
     Document& doc_;
     Settings& settings_;
