@@ -164,6 +164,8 @@ private slots:
         QCOMPARE(width->maximum(), 4000);
         QCOMPARE(height->maximum(), 4000);
         QCOMPARE(f.In<QPushButton>(d, "Button2")->text(), QStringLiteral("Create Project and Load Source Pic >>"));
+        d->grab().save(QDir(qEnvironmentVariable("TESS_SCREENSHOT_DIR", QDir::tempPath()))
+                           .filePath(QStringLiteral("new_project_dialog.png")));
 
         // A resolution of 0 is refused; the dialog stays and nothing changes.
         f.In<QLineEdit>(d, "Edit_name")->setText(QStringLiteral("Mosaic"));
