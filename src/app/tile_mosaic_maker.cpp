@@ -1,19 +1,44 @@
 #include "app/tile_mosaic_maker.h"
 
 #include "app/image_view.h"
+#include "base/error.h"
 #include "base/settings.h"
+#include "tiles/cell_plan.h"
 #include "tiles/tilelib.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace tess {
+
+namespace {
+
+// The wait cursor while a long step runs, restored however the step ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
 
 TileMosaicMaker::TileMosaicMaker(TileLibrary& library, TileLibList& libs, const Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), library_(library), libs_(libs), settings_(settings)
@@ -23,7 +48,7 @@ TileMosaicMaker::TileMosaicMaker(TileLibrary& library, TileLibList& libs, const 
 
     auto* layout = new QHBoxLayout(this);
     renderColumn_ = new QVBoxLayout;
-    renderColumn_->addStretch(1);
+    BuildRenderControls();
     layout->addLayout(renderColumn_, 1);
 
     auto* libraryColumn = new QVBoxLayout;
@@ -64,6 +89,193 @@ TileMosaicMaker::TileMosaicMaker(TileLibrary& library, TileLibList& libs, const 
             ShowLibrary(row);
     });
     resize(900, 700);
+}
+
+void TileMosaicMaker::BuildRenderControls()
+{
+    auto* group = new QGroupBox(QStringLiteral("Mosaic Render"), this);
+    group->setObjectName(QStringLiteral("GroupBox_MosaicRender"));
+    auto* g = new QVBoxLayout(group);
+    auto button = [&](const QString& caption, const QString& name, void (TileMosaicMaker::*command)()) {
+        auto* b = new QPushButton(caption, group);
+        b->setObjectName(name);
+        connect(b, &QPushButton::clicked, this, command);
+        g->addWidget(b);
+        return b;
+    };
+    // "Clear Cellplan" runs the same command as "Load Cellplan": loading a plan is how one is
+    // replaced (an empty plan file clears it).
+    button(QStringLiteral("Clear Cellplan"), QStringLiteral("Button3"), &TileMosaicMaker::LoadCellplanClick);
+    button(QStringLiteral("Load Cellplan"), QStringLiteral("Button_load"), &TileMosaicMaker::LoadCellplanClick);
+    button(QStringLiteral("Save Cellplan"), QStringLiteral("Button_save"), &TileMosaicMaker::SaveCellplanClick);
+    g->addSpacing(8);
+    button(QStringLiteral("ReadColor"), QStringLiteral("Button_ReadColor"), &TileMosaicMaker::ReadColorClick);
+    button(QStringLiteral("Render Mosaic >>"), QStringLiteral("Button1"), &TileMosaicMaker::RenderClick);
+
+    ditherBox_ = new QCheckBox(QStringLiteral("Enable Dithering"), group);
+    ditherBox_->setObjectName(QStringLiteral("CheckBox_dither"));
+    ditherBox_->setChecked(false);
+    g->addWidget(ditherBox_);
+    auto* rangeRow = new QHBoxLayout;
+    auto* rangeLabel = new QLabel(QStringLiteral("Dither Distance mm"), group);
+    rangeLabel->setObjectName(QStringLiteral("Label_drange"));
+    ditherRange_ = new QDoubleSpinBox(group);
+    ditherRange_->setObjectName(QStringLiteral("NumberBox_drange"));
+    ditherRange_->setRange(0.0, 1000.0);
+    ditherRange_->setDecimals(1);
+    ditherRange_->setValue(double(kDefaultDitherDistance));
+    rangeLabel->setBuddy(ditherRange_);
+    rangeRow->addWidget(rangeLabel);
+    rangeRow->addWidget(ditherRange_);
+    g->addLayout(rangeRow);
+    renderColumn_->addWidget(group);
+
+    auto* bomGroup = new QGroupBox(QStringLiteral("Bill of Materials"), this);
+    bomGroup->setObjectName(QStringLiteral("GroupBox_bom"));
+    auto* b = new QVBoxLayout(bomGroup);
+    bomList_ = new QTreeWidget(bomGroup);
+    bomList_->setObjectName(QStringLiteral("ListBox_bom"));
+    bomList_->setRootIsDecorated(false);
+    bomList_->setHeaderLabels({QStringLiteral("Tile"), QStringLiteral("Name"), QStringLiteral("Colour"),
+                               QStringLiteral("Count")});
+    bomList_->header()->setStretchLastSection(false);
+    bomList_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    b->addWidget(bomList_, 1);
+    bomTotals_ = new QLabel(bomGroup);
+    bomTotals_->setObjectName(QStringLiteral("Label_bomTotals"));
+    bomTotals_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    b->addWidget(bomTotals_);
+    saveBom_ = new QPushButton(QStringLiteral("Save BOM"), bomGroup);
+    saveBom_->setObjectName(QStringLiteral("Button_saveBom"));
+    saveBom_->setEnabled(false);
+    connect(saveBom_, &QPushButton::clicked, this, &TileMosaicMaker::SaveBomClick);
+    b->addWidget(saveBom_);
+    renderColumn_->addWidget(bomGroup, 1);
+    ShowBom();
+}
+
+void TileMosaicMaker::AttachDocument(CellPlan& plan, const QImage& source, QImage& mosaicLayer, const Prompts& prompts)
+{
+    plan_ = &plan;
+    source_ = &source;
+    mosaicLayer_ = &mosaicLayer;
+    prompts_ = &prompts;
+}
+
+template <typename F>
+void TileMosaicMaker::RunCommand(const QString& title, F&& command)
+{
+    if (!plan_)
+        return;
+    try {
+        command();
+    } catch (const std::exception& e) {
+        if (prompts_ && prompts_->ShowError)
+            prompts_->ShowError(this, title, QString::fromUtf8(e.what()));
+    }
+}
+
+void TileMosaicMaker::LoadCellplanClick()
+{
+    if (!plan_ || !prompts_->OpenFileName)
+        return;
+    const QString name = prompts_->OpenFileName(this, kOpenCellPlanDialog);
+    if (name.isEmpty())
+        return;
+    RunCommand(kOpenCellPlanDialog.Title, [&] {
+        LoadCellPlan(*plan_, name); // a refused file leaves the plan as it was
+        // The tiles of the last render no longer describe the plan.
+        bom_ = BillOfMaterials{};
+        ShowBom();
+        emit CellPlanChanged();
+        DrawCellPlan(*plan_, *mosaicLayer_, CellDrawMode::Flat, &library_, settings_.CellPlanScale);
+        emit MosaicLayerChanged();
+    });
+}
+
+void TileMosaicMaker::SaveCellplanClick()
+{
+    if (!plan_ || !prompts_->SaveFileName)
+        return;
+    const QString name = prompts_->SaveFileName(this, kSaveCellPlanDialog);
+    if (name.isEmpty())
+        return;
+    RunCommand(kSaveCellPlanDialog.Title, [&] { SaveCellPlan(*plan_, name); });
+}
+
+void TileMosaicMaker::ReadColorClick()
+{
+    RunCommand(QStringLiteral("ReadColor"), [&] {
+        ReadColorsReport report;
+        {
+            const WaitCursor wait;
+            report = ReadCellColors(*plan_, *source_, settings_.CellPlanScale);
+        }
+        emit CellPlanChanged();
+        Report(ReadColorsMessages(report));
+    });
+}
+
+void TileMosaicMaker::RenderClick()
+{
+    RunCommand(QStringLiteral("Render Mosaic"), [&] {
+        dither_.DitherOn = ditherBox_->isChecked();
+        dither_.DitherDistance = float(ditherRange_->value());
+        if (plan_->CellCount() == 0)
+            return; // an empty plan renders nothing and leaves the mosaic layer as it is
+        {
+            const WaitCursor wait;
+            RenderTileMosaic(tables_, *plan_, library_, dither_, *mosaicLayer_, settings_.CellPlanScale);
+        }
+        bom_ = MakeBillOfMaterials(*plan_, library_.CurrentLib());
+        ShowBom();
+        emit CellPlanChanged();
+        emit MosaicLayerChanged();
+    });
+}
+
+void TileMosaicMaker::SaveBomClick()
+{
+    if (!plan_ || !prompts_->SaveFileName || bom_.Lines.empty())
+        return;
+    const QString name = prompts_->SaveFileName(this, kSaveBomDialog);
+    if (name.isEmpty())
+        return;
+    RunCommand(kSaveBomDialog.Title, [&] { SaveBomCsv(bom_, name); });
+}
+
+void TileMosaicMaker::ShowBom()
+{
+    bomList_->clear();
+    for (const BomLine& l : bom_.Lines) {
+        auto* item = new QTreeWidgetItem(bomList_);
+        item->setText(0, QString::number(l.Tile));
+        item->setText(1, l.Name);
+        item->setText(2, ColorHex(l.Color));
+        QPixmap swatch(16, 16);
+        swatch.fill(QColor::fromRgba(Color5ToARGB(l.Color) | 0xFF000000u));
+        {
+            QPainter p(&swatch);
+            p.setPen(Qt::black);
+            p.drawRect(0, 0, 15, 15);
+        }
+        item->setIcon(2, QIcon(swatch));
+        item->setText(3, QString::number(l.Count));
+        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (int c : {0, 2, 3})
+        bomList_->resizeColumnToContents(c);
+    // Two totals a line keep the list its room: tiles and weight, then the two costs.
+    const QStringList t = BomTotalsText(bom_);
+    QStringList lines;
+    if (!bom_.LibraryName.isEmpty())
+        lines << QStringLiteral("%1 (%2)").arg(bom_.LibraryName, bom_.TileSize);
+    lines << t[0] + QStringLiteral("    ") + t[3] << t[1] + QStringLiteral("    ") + t[2];
+    for (qsizetype i = 4; i < t.size(); ++i)
+        lines << t[i];
+    bomTotals_->setText(lines.join(QLatin1Char('\n')));
+    saveBom_->setEnabled(!bom_.Lines.empty());
 }
 
 void TileMosaicMaker::FillLibraryList(const QString& tilelibFolder)

@@ -1,14 +1,26 @@
 #pragma once
 // The Tile Mosaic Maker ("Tile Mosaic Maker"): on the right the tile libraries — the library list,
 // the information text of the library clicked and a preview of its swatch sheet; on the left the
-// "Mosaic Render" controls that turn the cell plan into a tile mosaic.
+// "Mosaic Render" controls that turn the cell plan into a tile mosaic, and the bill of materials
+// of the last render.
 
+#include "app/prompts.h"
+#include "imaging/color.h"
+#include "tiles/bill_of_materials.h"
+#include "tiles/tile_render.h"
+
+#include <QImage>
 #include <QStringList>
 #include <QWidget>
 
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class QScrollArea;
+class QTreeWidget;
 class QVBoxLayout;
 
 namespace tess {
@@ -16,7 +28,16 @@ namespace tess {
 class ImageView;
 class TileLibList;
 class TileLibrary;
+struct CellPlan;
 struct Settings;
+
+// File dialogs of the window.
+inline const FileDialogSpec kOpenCellPlanDialog{QStringLiteral("Open Cell Plan"), QStringLiteral("Celldata"),
+                                                QStringLiteral("Cellplan File | *.Celldata")};
+inline const FileDialogSpec kSaveCellPlanDialog{QStringLiteral("Save Cell Plan"), QStringLiteral("Celldata"),
+                                                QStringLiteral("Cellplan File | *.Celldata")};
+inline const FileDialogSpec kSaveBomDialog{QStringLiteral("Save Bill of Materials"), QStringLiteral("csv"),
+                                           QStringLiteral("CSV | *.csv")};
 
 class TileMosaicMaker : public QWidget {
     Q_OBJECT
@@ -36,26 +57,75 @@ public:
     // exists, loads the library and shows its swatch sheet.
     void ShowLibrary(int row);
 
+    // Connects the render half to the open project: the cell plan, the source picture colours are
+    // read from (SrcReadyBitmap), the bitmap of the main window's mosaic layer the mosaic is drawn
+    // into, and the dialogs. All belong to the caller and must outlive the window. Until this is
+    // called the render commands do nothing.
+    void AttachDocument(CellPlan& plan, const QImage& source, QImage& mosaicLayer, const Prompts& prompts);
+
+    // The commands of the "Mosaic Render" group. A failing command reports through the prompts'
+    // error dialog and leaves everything as it was.
+    // "Load Cellplan" (also "Clear Cellplan"): choose a file, load it, draw the plan flat.
+    void LoadCellplanClick();
+    // "Save Cellplan": choose a file and save the plan to it.
+    void SaveCellplanClick();
+    // "ReadColor": read every cell's colours from the source picture.
+    void ReadColorClick();
+    // "Render Mosaic >>": choose the tiles (with the dither settings of the controls), draw the
+    // mosaic into the mosaic layer and list the bill of materials.
+    void RenderClick();
+    // "Save BOM": choose a file and write the bill of materials of the last render as CSV.
+    void SaveBomClick();
+
+    // The settings of the last render.
+    const DitherSettings& LastDitherSettings() const { return dither_; }
+    // The bill of materials on show (empty before the first render and after a load).
+    const BillOfMaterials& Bom() const { return bom_; }
+
     // Where the render controls go.
     QVBoxLayout* RenderColumn() const { return renderColumn_; }
 
     QListWidget* LibraryList() const { return list_; }
     QPlainTextEdit* InfoMemo() const { return memo_; }
     ImageView* Preview() const { return preview_; }
+    QTreeWidget* BomList() const { return bomList_; }
 
 signals:
-    // Lines for the main window's text box: libraries refused, sheets missing, libraries skipped.
+    // Lines for the main window's text box: libraries refused, sheets missing, libraries skipped,
+    // cells whose colours could not be read.
     void Messages(const QStringList& lines);
+    // The mosaic layer's bitmap was drawn into (a render, a loaded plan): repaint it.
+    void MosaicLayerChanged();
+    // The cell plan was replaced or its colours or tiles changed (count label, unsaved changes).
+    void CellPlanChanged();
 
 private:
     void Report(const QStringList& lines);
+    void BuildRenderControls();
+    void ShowBom();
+    // Runs a command, reporting an Error through the error dialog.
+    template <typename F>
+    void RunCommand(const QString& title, F&& command);
 
     TileLibrary& library_;
     TileLibList& libs_;
     const Settings& settings_;
     int shownRow_ = -1; // the line whose information is on show
 
+    CellPlan* plan_ = nullptr;
+    const QImage* source_ = nullptr;
+    QImage* mosaicLayer_ = nullptr;
+    const Prompts* prompts_ = nullptr;
+    ColorTables tables_;
+    DitherSettings dither_;
+    BillOfMaterials bom_;
+
     QVBoxLayout* renderColumn_ = nullptr;
+    QCheckBox* ditherBox_ = nullptr;
+    QDoubleSpinBox* ditherRange_ = nullptr;
+    QTreeWidget* bomList_ = nullptr;
+    QLabel* bomTotals_ = nullptr;
+    QPushButton* saveBom_ = nullptr;
     QListWidget* list_ = nullptr;
     QPlainTextEdit* memo_ = nullptr;
     QScrollArea* previewScroll_ = nullptr;

@@ -1,0 +1,166 @@
+#include "cli/tile_mosaic_command.h"
+
+#include "base/binary_io.h"
+#include "base/error.h"
+#include "base/settings.h"
+#include "cli/args.h"
+#include "cli/project_commands.h"
+#include "imaging/color.h"
+#include "project/builtin_data.h"
+#include "project/document.h"
+#include "project/project_folder.h"
+#include "project/work_folders.h"
+#include "tiles/bill_of_materials.h"
+#include "tiles/tile_render.h"
+#include "tiles/tilelib.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QLocale>
+#include <QStandardPaths>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tess::cli {
+
+namespace {
+
+const QString kUsage =
+    QStringLiteral("tessarine-cli tile-mosaic DIR [--tilelib NAME] [--dither D] [--out PNG] [--bom CSV]");
+
+// The picture in the format its file name's extension names, as "Save Pic" writes it.
+QByteArray PictureBytes(const QImage& image, const QString& fileName)
+{
+    const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        throw Error(QStringLiteral("--out: no picture format can be written for the extension \"%1\" of %2")
+                        .arg(QFileInfo(fileName).suffix(), fileName));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image))
+        throw Error(QStringLiteral("%1: the picture could not be encoded (%2)").arg(fileName, writer.errorString()));
+    return bytes;
+}
+
+// Writes every file or none: each one atomically, and when one fails the files written before it
+// get their previous content back (or are removed when they were new).
+void WriteAllOrNothing(const std::vector<std::pair<QString, QByteArray>>& files)
+{
+    std::vector<std::pair<QString, std::optional<QByteArray>>> written;
+    try {
+        for (const auto& [path, bytes] : files) {
+            std::optional<QByteArray> previous;
+            if (QFileInfo::exists(path))
+                previous = ReadWholeFile(path);
+            WriteFileAtomic(path, bytes);
+            written.emplace_back(path, std::move(previous));
+        }
+    } catch (const Error&) {
+        for (auto it = written.rbegin(); it != written.rend(); ++it) {
+            try {
+                if (it->second)
+                    WriteFileAtomic(it->first, *it->second);
+                else
+                    QFile::remove(it->first);
+            } catch (const Error&) {
+                // The first error is the one to report.
+            }
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+int RunTileMosaic(const QStringList& args, std::FILE* out)
+{
+    const CommandLine cl = ParseCommandLine(
+        args, {QStringLiteral("tilelib"), QStringLiteral("dither"), QStringLiteral("out"), QStringLiteral("bom")}, {},
+        1, 1, kUsage);
+    const QString folder = cl.positional[0];
+
+    DitherSettings dither; // the window's defaults: dithering off, distance 30
+    if (cl.has(QStringLiteral("dither"))) {
+        dither.DitherOn = true;
+        dither.DitherDistance = ParseFloat(cl.value(QStringLiteral("dither")), QStringLiteral("--dither"));
+        if (dither.DitherDistance < 0.0f)
+            throw Error(QStringLiteral("--dither: the distance must not be negative, got \"%1\"")
+                            .arg(cl.value(QStringLiteral("dither"))));
+    }
+    for (const char* option : {"out", "bom"})
+        if (cl.has(QLatin1String(option)) && cl.value(QLatin1String(option)).isEmpty())
+            throw Error(QStringLiteral("--%1: a file name is needed").arg(QLatin1String(option)));
+
+    Document doc;
+    const ProjectLoadReport loaded = LoadProject(doc, folder);
+    if (!loaded.ReadyLoaded)
+        throw Error(QStringLiteral("%1: the project has no source picture (%2); load one with tessarine-cli source")
+                        .arg(folder, kSourceReadyFileName));
+    if (doc.Plan.CellCount() == 0)
+        throw Error(QStringLiteral("%1: the cell plan holds no cells (%2 is missing or empty)")
+                        .arg(folder, kCellPlanFileName));
+
+    // The library list of the Tile Mosaic Maker: the working folder, then the work folders' libraries.
+    const WorkFolders folders =
+        CreateWorkFolders(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (HasBuiltinData())
+        ExtractBuiltinData(folders);
+    QStringList messages;
+    TileLibList libs;
+    libs.ListTileLibs(folders.TilelibFolder, messages);
+    int index = -1;
+    if (cl.has(QStringLiteral("tilelib"))) {
+        index = libs.FindLast(cl.value(QStringLiteral("tilelib")));
+        if (index < 0)
+            throw Error(QStringLiteral("--tilelib: no tile library named \"%1\" (tessarine-cli tilelibs lists them)")
+                            .arg(cl.value(QStringLiteral("tilelib"))));
+    } else {
+        index = libs.SelectDefaultLib();
+        if (index < 0)
+            throw Error(QStringLiteral("no tile library found in the working folder or %1").arg(folders.TilelibFolder));
+    }
+    const Settings settings;
+    TileLibrary library;
+    if (!library.LoadTileLib(libs, index, settings.SceneScale, messages))
+        throw Error(QStringLiteral("tile library \"%1\" could not be loaded: %2")
+                        .arg(ShortText(libs.Entry(index).Head.Name), messages.join(QStringLiteral("; "))));
+
+    // "ReadColor", then "Render Mosaic >>".
+    const ReadColorsReport read = ReadCellColors(doc.Plan, doc.SrcReadyBitmap, settings.CellPlanScale);
+    messages << ReadColorsMessages(read);
+    const ColorTables tables;
+    RenderTileMosaic(tables, doc.Plan, library, dither, doc.MosaicBitmap, settings.CellPlanScale);
+    const BillOfMaterials bom = MakeBillOfMaterials(doc.Plan, library.CurrentLib());
+
+    // Everything is encoded before the first file is written.
+    std::vector<std::pair<QString, QByteArray>> files;
+    files.emplace_back(QDir(folder).filePath(kCellPlanFileName), CellPlanToBytes(doc.Plan));
+    if (cl.has(QStringLiteral("out")))
+        files.emplace_back(cl.value(QStringLiteral("out")),
+                           PictureBytes(doc.MosaicBitmap, cl.value(QStringLiteral("out"))));
+    if (cl.has(QStringLiteral("bom")))
+        files.emplace_back(cl.value(QStringLiteral("bom")), BomCsv(bom));
+    WriteAllOrNothing(files);
+
+    for (const QString& m : messages)
+        Print(stderr, m + QLatin1Char('\n'));
+    QStringList lines;
+    lines << QStringLiteral("library: %1").arg(bom.LibraryName)
+          << QStringLiteral("cells: %1").arg(doc.Plan.CellCount())
+          << QStringLiteral("read: %1").arg(read.Read)
+          << (dither.DitherOn ? QStringLiteral("dither: %1").arg(double(dither.DitherDistance)) : QStringLiteral("dither: off"));
+    for (const BomLine& l : bom.Lines)
+        lines << QStringLiteral("tile %1 %2 %3 ").arg(l.Tile).arg(ColorHex(l.Color)).arg(l.Count) + l.Name;
+    lines << BomTotalsText(bom, QLocale::c());
+    Print(out, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    return 0;
+}
+
+} // namespace tess::cli
