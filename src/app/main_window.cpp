@@ -7,6 +7,7 @@
 #include "app/magnifier_window.h"
 #include "app/main_menu.h"
 #include "app/option_window.h"
+#include "app/photo_mosaic_window.h"
 #include "app/picture_file.h"
 #include "app/region_preview_window.h"
 #include "app/ruler.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -51,14 +53,6 @@ QPushButton* MakeButton(const QString& caption, const QString& name, QWidget* pa
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setFocusPolicy(Qt::NoFocus); // keys belong to the canvas tools, not to the last clicked button
-    return b;
-}
-
-// A button for a command whose window comes with a later part of the program.
-QPushButton* MakeDisabledButton(const QString& caption, const QString& name, QWidget* parent)
-{
-    QPushButton* b = MakeButton(caption, name, parent);
-    b->setEnabled(false);
     return b;
 }
 
@@ -95,7 +89,7 @@ KeyModifiers ToModifiers(Qt::KeyboardModifiers m) { return KeyModifiers{m.testFl
 
 } // namespace
 
-MainWindow::MainWindow(Prompts prompts, QWidget* parent)
+MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* parent)
     : QMainWindow(parent), editor_(doc_, settings_), prompts_(std::move(prompts))
 {
     setObjectName(QStringLiteral("MainWindow"));
@@ -126,7 +120,10 @@ MainWindow::MainWindow(Prompts prompts, QWidget* parent)
     settings_.DisplayScale = float(displayScale_->value()) / 100.0f;
     ResetDisplayOptions(settings_.DisplayOption);
 
-    // Tool windows are created hidden, as children so that they stay in front of this window.
+    // Tool windows are created hidden, as children so that they stay in front of this window:
+    // the new-project dialog and the image loader first.
+    projects_ = new ProjectController(doc_, settings_, folders_, prompts_, std::move(projectPrompts), MakeProjectHooks(),
+                                      this);
     preview_ = new RegionPreviewWindow(prompts_, this);
     magnifier_ = new MagnifierWindow(doc_.Network, settings_.DisplayOption, this);
     about_ = new AboutWindow(this);
@@ -143,6 +140,13 @@ MainWindow::MainWindow(Prompts prompts, QWidget* parent)
         DrawCellPlanLayer();
         UpdateCountLabel();
     });
+    photoMaker_ = new PhotoMosaicWindow(doc_, photoLib_, settings_, prompts_, this);
+    photoMaker_->setWindowFlag(Qt::Window);
+    connect(photoMaker_, &PhotoMosaicWindow::MosaicChanged, this, [this] {
+        LayerView* layer = canvas_->MosaicLayer();
+        layer->Bitmap = doc_.MosaicBitmap.copy();
+        layer->BitmapChanged();
+    });
     editor_.SetCellCountSource([this] { return doc_.Plan.CellCount(); });
     BuildMainMenu(*this); // after the buttons and shortcuts: its entries mirror them
 }
@@ -156,12 +160,15 @@ QWidget* MainWindow::BuildTopStrip()
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
 
-    QPushButton* newButton = MakeDisabledButton(QStringLiteral("New"), QStringLiteral("Button_New"), strip);
+    QPushButton* newButton = MakeButton(QStringLiteral("New"), QStringLiteral("Button_New"), strip);
     newButton->setShortcut(QKeySequence::New);
-    QPushButton* loadButton = MakeDisabledButton(QStringLiteral("Load"), QStringLiteral("Button_Load"), strip);
+    connect(newButton, &QPushButton::clicked, this, [this] { projects_->NewClick(); });
+    QPushButton* loadButton = MakeButton(QStringLiteral("Load"), QStringLiteral("Button_Load"), strip);
     loadButton->setShortcut(QKeySequence::Open);
-    QPushButton* saveButton = MakeDisabledButton(QStringLiteral("Save"), QStringLiteral("Button_Save"), strip);
+    connect(loadButton, &QPushButton::clicked, this, [this] { projects_->LoadClick(); });
+    QPushButton* saveButton = MakeButton(QStringLiteral("Save"), QStringLiteral("Button_Save"), strip);
     saveButton->setShortcut(QKeySequence::Save);
+    connect(saveButton, &QPushButton::clicked, this, [this] { projects_->SaveClick(); });
     QPushButton* savePic = MakeButton(QStringLiteral("Save Pic"), QStringLiteral("Button_SavePic"), strip);
     connect(savePic, &QPushButton::clicked, this, &MainWindow::SavePicClick);
     for (QPushButton* b : {newButton, loadButton, saveButton, savePic})
@@ -294,8 +301,10 @@ QWidget* MainWindow::BuildLeftPanel()
     auto* mosaicMaker = new QGroupBox(QStringLiteral("Mosaic Maker"), drawing);
     mosaicMaker->setObjectName(QStringLiteral("GroupBox_MosaicMaker"));
     auto* mm = new QVBoxLayout(mosaicMaker);
-    mm->addWidget(MakeDisabledButton(QStringLiteral("Photo Mosaic Maker"), QStringLiteral("Button_PhotoMosaic"),
-                                     mosaicMaker));
+    QPushButton* photoMosaic =
+        MakeButton(QStringLiteral("Photo Mosaic Maker"), QStringLiteral("Button_PhotoMosaic"), mosaicMaker);
+    connect(photoMosaic, &QPushButton::clicked, this, &MainWindow::PhotoMosaicClick);
+    mm->addWidget(photoMosaic);
     QPushButton* tileMosaic =
         MakeButton(QStringLiteral("Tile Mosaic Maker"), QStringLiteral("Button_TileMosaic"), mosaicMaker);
     connect(tileMosaic, &QPushButton::clicked, this, &MainWindow::TileMosaicClick);
@@ -313,8 +322,10 @@ QWidget* MainWindow::BuildLeftPanel()
     auto* reference = new QWidget;
     reference->setObjectName(QStringLiteral("TabItem_Reference"));
     auto* refLayout = new QVBoxLayout(reference);
-    refLayout->addWidget(MakeDisabledButton(QStringLiteral("1. Load Pic ( Crop / Org)"),
-                                            QStringLiteral("Button_LoadPic"), reference));
+    QPushButton* loadPic =
+        MakeButton(QStringLiteral("1. Load Pic ( Crop / Org)"), QStringLiteral("Button_LoadPic"), reference);
+    connect(loadPic, &QPushButton::clicked, this, [this] { projects_->ShowImageLoader(); });
+    refLayout->addWidget(loadPic);
     refLayout->addWidget(new QLabel(QStringLiteral("Original Picture"), reference));
     auto* org = new ImageView(QStringLiteral("Image_OrgThumb"), ImageView::Mode::Fit, reference);
     org->setFixedHeight(200);
@@ -389,6 +400,7 @@ void MainWindow::FirstShow()
     // manual unpacked on the first run.
     Run(QStringLiteral("Work folders"), QString(), [this] {
         folders_ = CreateWorkFolders(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        projects_->SetWorkFolders(folders_);
         if (HasBuiltinData())
             ExtractBuiltinData(folders_);
     });
@@ -409,6 +421,64 @@ void MainWindow::TileMosaicClick() { ShowToolWindow(tileMaker_); }
 void MainWindow::TilePlannerClick()
 {
     Run(QStringLiteral("Tile Planner"), QString(), [this] { filler_->TilePlanner(doc_.Network); });
+}
+
+ProjectViewHooks MainWindow::MakeProjectHooks()
+{
+    ProjectViewHooks h;
+    h.BuildLayers = [this] { BuildLayers(); };
+    h.RedrawVectorLayer = [this] { RedrawVectorLayer(); };
+    h.ShowReference = [this](const QImage& ready, const QImage& edges) {
+        canvas_->RefLayer()->Bitmap = ready;
+        canvas_->RefLayer()->BitmapChanged();
+        canvas_->EdgeLayer()->Bitmap = edges;
+        canvas_->EdgeLayer()->BitmapChanged();
+    };
+    const auto thumb = [this](const char* name) {
+        return [this, name](const QImage& picture) {
+            auto* view = findChild<ImageView*>(QLatin1String(name));
+            view->Bitmap = picture;
+            view->BitmapChanged();
+        };
+    };
+    h.ShowOriginalThumb = thumb("Image_OrgThumb");
+    h.ShowCroppedThumb = thumb("Image_CropThumb");
+    h.ShowRegions = [this](const QStringList& listing) {
+        // The load has rebuilt the regions already.
+        memo_->appendPlainText(listing.join(QLatin1Char('\n')));
+        ShowToolWindow(preview_);
+        DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx,
+                          doc_.Rng);
+        preview_->View()->BitmapChanged();
+    };
+    h.ShowMosaic = [this](const QImage& mosaic) {
+        canvas_->MosaicLayer()->Bitmap = mosaic;
+        canvas_->MosaicLayer()->BitmapChanged();
+    };
+    h.ProjectReplaced = [this] {
+        // Region indices and the cell plan belong to the old project.
+        filler_->ResetFiller();
+        editor_.ClearWorkingLines();
+        UpdateCountLabel();
+        RepaintSurface();
+        update();
+    };
+    return h;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!projects_->ConfirmDiscardChanges()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::PhotoMosaicClick()
+{
+    photoMaker_->SetRegionCount(doc_.Network.RegionCount());
+    ShowToolWindow(photoMaker_);
 }
 
 void MainWindow::DrawCellPlanLayer()

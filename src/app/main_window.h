@@ -4,10 +4,12 @@
 // and rulers, the tool buttons and the message box, and starts every command on the crack network.
 
 #include "app/editor_canvas.h"
+#include "app/project_controller.h"
 #include "app/prompts.h"
 #include "base/settings.h"
 #include "editor/editor.h"
 #include "project/document.h"
+#include "imaging/photo_library.h"
 #include "project/work_folders.h"
 #include "tiles/tilelib.h"
 
@@ -26,6 +28,7 @@ class AboutWindow;
 class MagnifierWindow;
 class OptionWindow;
 class RegionPreviewWindow;
+class PhotoMosaicWindow;
 class TileFillerWindow;
 class TileMosaicMaker;
 
@@ -46,7 +49,8 @@ class MainWindow : public QMainWindow, private CanvasClient {
 public:
     // `prompts` answers the file dialogs and confirmations; the application passes the standard
     // Qt dialogs, a test its own answers.
-    explicit MainWindow(Prompts prompts = Prompts::Standard(), QWidget* parent = nullptr);
+    explicit MainWindow(Prompts prompts = Prompts::Standard(),
+                        ProjectPrompts projectPrompts = ProjectPrompts::Standard(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
     Document& document() { return doc_; }
@@ -62,6 +66,8 @@ public:
     AboutWindow* aboutWindow() const { return about_; }
     TileMosaicMaker* tileMosaicMaker() const { return tileMaker_; }
     TileFillerWindow* tileFiller() const { return filler_; }
+    PhotoMosaicWindow* photoMosaicMaker() const { return photoMaker_; }
+    ProjectController* projects() const { return projects_; }
     const WorkFolders& workFolders() const { return folders_; }
     TileLibrary& tileLibrary() { return tileLib_; }
 
@@ -89,12 +95,15 @@ public:
     void InfoClick();
     void TileMosaicClick();
     void TilePlannerClick();
+    void PhotoMosaicClick();
     // Draws the cell plan flat into the mosaic layer (after the filler saved its tiles or a plan
     // was loaded).
     void DrawCellPlanLayer();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing asks first when the project has unsaved changes (Save / Discard / Cancel).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // CanvasClient
@@ -108,6 +117,7 @@ private:
     QWidget* BuildLeftPanel();
     void BuildStatusBar();
     void BuildShortcuts();
+    ProjectViewHooks MakeProjectHooks();
 
     void FirstShow();
     void Apply(const EditorUpdate& update);
@@ -125,6 +135,7 @@ private:
     Document doc_;
     TileLibrary tileLib_;
     TileLibList libList_;
+    PhotoLibrary photoLib_;
     Editor editor_;
     Prompts prompts_;
     bool firstShowDone_ = false;
@@ -142,6 +153,8 @@ private:
     AboutWindow* about_ = nullptr;
     TileMosaicMaker* tileMaker_ = nullptr;
     TileFillerWindow* filler_ = nullptr;
+    PhotoMosaicWindow* photoMaker_ = nullptr;
+    ProjectController* projects_ = nullptr;
 };
 
 } // namespace tess

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "cli/gcode_command.h"
+#include "cli/photo_commands.h"
 #include "cli/project_commands.h"
 #include "cli/source_command.h"
 #include "cli/tilelib_commands.h"
@@ -37,6 +38,10 @@ const char* const kUsage =
     "      rebuild the regions and print the listing; --preview writes the region preview\n"
     "  gcode FILE.plt --out FILE.nc [--size WxH] [--ppi R] [--width W] [--head H] [--tail T] [--spline]\n"
     "      import a plotter file fitted to the size and write its G-code\n"
+    "  photolib LIB PHOTO...\n"
+    "      build a photo library from the pictures and save it as LIB and LIB.list\n"
+    "  photo-mosaic DIR --lib LIB [--range A:B] [--adjust X] [--out PNG]\n"
+    "      render regions A..B (default all) as a photo mosaic; one line per region\n"
     "  tilelibs [--info NAME]\n"
     "      list the tile libraries; --info: that library's information text\n";
 
@@ -46,7 +51,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tilelibs", RunTilelibs},
+    {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic},
 };
 
 } // namespace

@@ -51,6 +51,30 @@ struct ScriptedPrompts {
     }
 };
 
+// Answers the project commands' folder chooser and unsaved-changes question from queues. An empty
+// queue answers "cancel".
+struct ScriptedProjectPrompts {
+    QStringList Folders;
+    QList<UnsavedChoice> Choices;
+    QStringList AskedFolders; // "title|start folder"
+    int Questions = 0;
+
+    ProjectPrompts Make()
+    {
+        ProjectPrompts p;
+        p.ChooseFolder = [this](QWidget*, const QString& title, const QString& start) {
+            AskedFolders << title + QLatin1Char('|') + start;
+            return Folders.isEmpty() ? QString() : Folders.takeFirst();
+        };
+        p.AskUnsaved = [this](QWidget*, const QString& text) {
+            ++Questions;
+            Q_UNUSED(text);
+            return Choices.isEmpty() ? UnsavedChoice::Cancel : Choices.takeFirst();
+        };
+        return p;
+    }
+};
+
 // Shows the window (its first show creates the default project), puts the about window away and
 // makes the main window active so that its shortcuts reach it.
 inline bool StartWindow(MainWindow& window)

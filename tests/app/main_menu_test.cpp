@@ -165,12 +165,12 @@ private slots:
 
         // Entries of buttons follow the button: enabled state, and for tools the checked state.
         auto* newButton = w.findChild<QAbstractButton*>(QStringLiteral("Button_New"));
-        QVERIFY(!newButton->isEnabled());
-        QVERIFY(!Action(w, "Action_New")->isEnabled());
-        newButton->setEnabled(true);
+        QVERIFY(newButton->isEnabled());
         QVERIFY(Action(w, "Action_New")->isEnabled());
         newButton->setEnabled(false);
         QVERIFY(!Action(w, "Action_New")->isEnabled());
+        newButton->setEnabled(true);
+        QVERIFY(Action(w, "Action_New")->isEnabled());
         QVERIFY(Action(w, "Action_TrimAll")->isEnabled());
 
         QVERIFY(Action(w, "Action_Spline")->isChecked());

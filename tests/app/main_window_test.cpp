@@ -10,6 +10,8 @@
 #include "app/region_preview_window.h"
 #include "app/image_view.h"
 #include "app/ruler.h"
+#include "app/image_loader_window.h"
+#include "app/new_project_dialog.h"
 #include "app/tile_filler_window.h"
 #include "app/tile_mosaic_maker.h"
 #include "tiles/filler_world.h"
@@ -18,6 +20,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include "crack/regions.h"
 #include "crack/vector_file.h"
 
@@ -128,10 +132,11 @@ private slots:
         QCOMPARE(c->MosaicLayer()->Opacity(), 0.6);
         QCOMPARE(c->VectorLayer()->Opacity(), 1.0);
 
-        // Buttons whose windows come later are there but disabled.
-        for (const char* name : {"Button_New", "Button_Load", "Button_Save", "Button_LoadPic", "Button_PhotoMosaic"}) {
+        // Every command of the window is there and enabled.
+        for (const char* name : {"Button_New", "Button_Load", "Button_Save", "Button_SavePic", "Button_LoadPic",
+                                 "Button_TilePlanner", "Button_PhotoMosaic", "Button_TileMosaic"}) {
             auto* b = w.findChild<QAbstractButton*>(QLatin1String(name));
-            QVERIFY2(b && !b->isEnabled(), name);
+            QVERIFY2(b && b->isEnabled(), name);
         }
         // The work folders and the built-in tile libraries: the list shows them with "demo10"
         // loaded, and the Tile Mosaic Maker button opens the window.
@@ -335,6 +340,54 @@ private slots:
         ClickButton(w, "Button_Rebuild");
         QCOMPARE(filler->Filler().FillerRegionIndex(), -1);
         filler->hide();
+    }
+
+    void projectSaveLoadNewAndCloseGoThroughTheController()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("garden"));
+        QVERIFY(QDir().mkpath(folder));
+        ScriptedPrompts prompts;
+        ScriptedProjectPrompts folders;
+        MainWindow w(prompts.Make(), folders.Make());
+        QVERIFY(StartWindow(w));
+        DrawDivider(w, 1000);
+        ClickButton(w, "Button_TrimAll");
+        const int paths = w.document().Network.CrackCount();
+
+        folders.Folders << folder;
+        ClickButton(w, "Button_Save");
+        QVERIFY(prompts.Errors.isEmpty());
+        QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("vector.VLdata"))));
+        QCOMPARE(w.document().ProjectFolder, folder);
+
+        // Load into a window whose drawing differs: the saved network and its regions come back.
+        MainWindow other(prompts.Make(), folders.Make());
+        QVERIFY(StartWindow(other));
+        folders.Folders << folder;
+        ClickButton(other, "Button_Load");
+        QVERIFY2(prompts.Errors.isEmpty(), qPrintable(prompts.Errors.join(QLatin1Char('\n'))));
+        QCOMPARE(other.document().Network.CrackCount(), paths);
+        QCOMPARE(other.document().Network.RegionCount(), 2);
+        QVERIFY(other.messageBox()->toPlainText().endsWith(QStringLiteral("Total2")));
+        QVERIFY(LabelText(other, "Label_countinfo").startsWith(QStringLiteral("Line Count:%1, Region Count:2").arg(paths)));
+
+        // Unsaved changes: closing asks, and Cancel keeps the window open.
+        DrawDivider(other, 500);
+        folders.Choices << UnsavedChoice::Cancel;
+        QVERIFY(!other.close());
+        QCOMPARE(folders.Questions, 1);
+        folders.Choices << UnsavedChoice::Discard;
+        QVERIFY(other.close());
+
+        // "New" opens the new-project dialog; "Load Pic" the image loader.
+        ClickButton(w, "Button_New");
+        QVERIFY(w.projects()->NewDialog()->isVisible());
+        w.projects()->NewDialog()->hide();
+        w.findChild<QTabWidget*>()->setCurrentIndex(1);
+        w.findChild<QAbstractButton*>(QStringLiteral("Button_LoadPic"))->click();
+        QVERIFY(w.projects()->ImageLoader()->isVisible());
+        w.projects()->ImageLoader()->hide();
     }
 
     void lineToolSelectsAndDelLineKeepsBorders()

@@ -27,28 +27,6 @@ using namespace tess::testing;
 namespace {
 
 // Answers of the folder chooser and the unsaved-changes question, and what was asked.
-struct ScriptedProjectPrompts {
-    QStringList Folders;
-    QList<UnsavedChoice> Choices;
-    QStringList AskedFolders; // "title|start folder"
-    int Questions = 0;
-
-    ProjectPrompts Make()
-    {
-        ProjectPrompts p;
-        p.ChooseFolder = [this](QWidget*, const QString& title, const QString& start) {
-            AskedFolders << title + QLatin1Char('|') + start;
-            return Folders.isEmpty() ? QString() : Folders.takeFirst();
-        };
-        p.AskUnsaved = [this](QWidget*, const QString& text) {
-            ++Questions;
-            Q_UNUSED(text);
-            return Choices.isEmpty() ? UnsavedChoice::Cancel : Choices.takeFirst();
-        };
-        return p;
-    }
-};
-
 // Records the hooks called, in order, with what they were given.
 struct HookLog {
     QStringList Calls;
