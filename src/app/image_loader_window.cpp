@@ -142,6 +142,12 @@ ImageLoaderWindow::ImageLoaderWindow(Document& doc, const Settings& settings, co
 void ImageLoaderWindow::SetProjectSize(int widthPx, int heightPx)
 {
     projectSize_->setText(QString::asprintf("Project Size: %4d x %4d Pixels", widthPx, heightPx));
+    // A picture already on show is cropped again for the new project's shape: the old crop
+    // rectangle has the old shape, and using it would stretch the picture.
+    if (!crop_.CropViewBitmap.isNull()) {
+        crop_.ResetCropRect(kCropResetFill, settings_.SceneScale, widthPx, heightPx);
+        view_->update();
+    }
 }
 
 void ImageLoaderWindow::LoadPicClick()

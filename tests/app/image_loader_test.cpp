@@ -167,6 +167,14 @@ private slots:
         // The window as the user sees it, for a look.
         const QString shot = qEnvironmentVariable("TESS_SCREENSHOT_DIR", QDir::tempPath());
         loader.grab().save(QDir(shot).filePath(QStringLiteral("image_loader.png")));
+
+        // A new project of another shape crops the same picture again in its own shape: "Use Crop"
+        // straight away gives an undistorted picture.
+        doc.NewProject(QStringLiteral("square"), 1000, 1000, 50.8f);
+        loader.SetProjectSize(1000, 1000);
+        QVERIFY(std::abs(crop.CropRect.Width() - crop.CropRect.Height()) < 1e-3f);
+        Press(loader, "Button_UseCrop");
+        QCOMPARE(doc.SrcReadyBitmap.size(), QSize(1000, 1000));
     }
 
     void anUndecodableFileKeepsThePreviousPicture()
