@@ -132,6 +132,12 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
     tileMaker_->setWindowFlag(Qt::Window);
     connect(tileMaker_, &TileMosaicMaker::Messages, this,
             [this](const QStringList& lines) { memo_->appendPlainText(lines.join(QLatin1Char('\n'))); });
+    tileMaker_->AttachDocument(doc_.Plan, doc_.SrcReadyBitmap, canvas_->MosaicLayer()->Bitmap, prompts_);
+    connect(tileMaker_, &TileMosaicMaker::MosaicLayerChanged, this, [this] { canvas_->MosaicLayer()->BitmapChanged(); });
+    connect(tileMaker_, &TileMosaicMaker::CellPlanChanged, this, [this] {
+        filler_->ResetFiller(); // a loaded or cleared plan replaces the cells the filler shows
+        UpdateCountLabel();
+    });
     filler_ = new TileFillerWindow(doc_.Plan, settings_, this);
     filler_->setWindowFlag(Qt::Window);
     connect(filler_, &TileFillerWindow::Messages, this,

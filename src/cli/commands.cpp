@@ -5,6 +5,7 @@
 #include "cli/photo_commands.h"
 #include "cli/project_commands.h"
 #include "cli/source_command.h"
+#include "cli/tile_mosaic_command.h"
 #include "cli/tilelib_commands.h"
 
 #include <QString>
@@ -42,6 +43,9 @@ const char* const kUsage =
     "      build a photo library from the pictures and save it as LIB and LIB.list\n"
     "  photo-mosaic DIR --lib LIB [--range A:B] [--adjust X] [--out PNG]\n"
     "      render regions A..B (default all) as a photo mosaic; one line per region\n"
+    "  tile-mosaic DIR [--tilelib NAME] [--dither D] [--out PNG] [--bom CSV]\n"
+    "      read the cell colours from the source picture, choose the tiles (dithering when D\n"
+    "      is given) and save the plan; --out the mosaic picture, --bom the bill of materials\n"
     "  tilelibs [--info NAME]\n"
     "      list the tile libraries; --info: that library's information text\n";
 
@@ -51,7 +55,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic},
+    {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tile-mosaic", RunTileMosaic}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic},
 };
 
 } // namespace

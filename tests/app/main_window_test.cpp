@@ -14,6 +14,7 @@
 #include "app/new_project_dialog.h"
 #include "app/tile_filler_window.h"
 #include "app/tile_mosaic_maker.h"
+#include "tiles/bill_of_materials.h"
 #include "tiles/filler_world.h"
 #include "project/builtin_data.h"
 
@@ -335,6 +336,18 @@ private slots:
         QCOMPARE(w.document().Plan.Cells[0].Region, k);
         QVERIFY(LabelText(w, "Label_countinfo").endsWith(QStringLiteral("Cell Count:1")));
         QVERIFY(qAlpha(w.canvas()->MosaicLayer()->Bitmap.pixel(1000, 1500)) > 0);
+
+        // The Tile Mosaic Maker reads the cell's colour (the white reference) and tiles it.
+        if (HasBuiltinData()) {
+            ClickButton(w, "Button_TileMosaic");
+            TileMosaicMaker* maker = w.tileMosaicMaker();
+            maker->findChild<QAbstractButton*>(QStringLiteral("Button_ReadColor"))->click();
+            maker->findChild<QAbstractButton*>(QStringLiteral("Button1"))->click();
+            QVERIFY(w.document().Plan.Cells[0].Tile >= 0);
+            QCOMPARE(maker->Bom().TotalTiles, 1);
+            QVERIFY(qAlpha(w.canvas()->MosaicLayer()->Bitmap.pixel(1000, 1500)) > 0);
+            maker->hide();
+        }
 
         // A rebuild renumbers the regions: the filler lets go of its region.
         ClickButton(w, "Button_Rebuild");
