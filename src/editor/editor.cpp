@@ -7,11 +7,14 @@
 #include "crack/regions.h"
 #include "drawing/line_tiles.h"
 #include "drawing/stroke.h"
+#include "project/design_change.h"
+#include "project/design_commands.h"
 #include "project/document.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace tess {
 
@@ -61,6 +64,73 @@ std::optional<TLineType> LineTypeOfTool(int mode)
 
 TPointF Minus(TPointF a, TPointF b) { return {a.x - b.x, a.y - b.y}; }
 
+const QString kStepAddPoint = QStringLiteral("Add Point");
+const QString kStepMovePoint = QStringLiteral("Move Point");
+const QString kStepMoveLine = QStringLiteral("Move Line");
+const QString kStepEditLine = QStringLiteral("Edit Line");
+const QString kStepDeletePoint = QStringLiteral("Delete Point");
+const QString kStepClearWorkLine = QStringLiteral("Clear Working Line");
+
+// The step name of a line handed over by a tool.
+QString HandOverText(int mode)
+{
+    switch (mode) {
+    case kToolSpline: return QStringLiteral("Add Spline");
+    case kToolPolyline: return QStringLiteral("Add Polyline");
+    case kToolTearer: return QStringLiteral("Add Tearer");
+    case kToolEllipse: return QStringLiteral("Add Ellipse");
+    case kToolClosedSP: return QStringLiteral("Add Closed Spline");
+    case kToolPolygon: return QStringLiteral("Add Polygon");
+    default: return QStringLiteral("Add Line");
+    }
+}
+
+// Same type and control points; widths, taper and the editor's highlight slots are not looked at
+// (a release resets the widths without the user changing anything).
+bool SameShape(const Tooline& a, const Tooline& b)
+{
+    if (a.LineType != b.LineType || a.data.cpcount != b.data.cpcount)
+        return false;
+    const int n = std::clamp(a.data.cpcount, 0, kCtrlPointSlots);
+    return std::memcmp(a.data.CP, b.data.CP, std::size_t(n) * sizeof(Tcpoint)) == 0;
+}
+
+std::size_t LineBytes(const Tooline& line) { return sizeof(Tooline) + line.Tiles.capacity() * sizeof(TtilePoly); }
+
+// A change of the working lines, with the change of the design that came with it (a line handed
+// over, "Clear").
+class LinesStep final : public UndoStep {
+public:
+    LinesStep(Editor& editor, WorkingLines before, WorkingLines after, std::unique_ptr<DesignChange> design)
+        : editor_(editor), before_(std::move(before)), after_(std::move(after)), design_(std::move(design))
+    {
+    }
+    void Undo() override
+    {
+        if (design_)
+            design_->Undo();
+        editor_.RestoreLines(before_);
+    }
+    void Redo() override
+    {
+        if (design_)
+            design_->Redo();
+        editor_.RestoreLines(after_);
+    }
+    std::size_t Bytes() const override
+    {
+        return sizeof(*this) + LineBytes(before_.Work) + LineBytes(before_.Preview) + LineBytes(after_.Work) +
+               LineBytes(after_.Preview) + (design_ ? design_->Bytes() : 0);
+    }
+    unsigned Parts() const override { return kPartWorkingLines | (design_ ? design_->Parts() : 0u); }
+
+private:
+    Editor& editor_;
+    WorkingLines before_;
+    WorkingLines after_;
+    std::unique_ptr<DesignChange> design_;
+};
+
 } // namespace
 
 QString CursorLabelText(TPointF pos)
@@ -97,6 +167,8 @@ Editor::Editor(Document& document, Settings& settings) : doc_(document), setting
     }
 }
 
+Editor::~Editor() { doc_.History.Clear(); }
+
 int Editor::ToolMode() const { return settings_.ToolMode; }
 int Editor::NewPointType() const { return settings_.NewPointType; }
 bool Editor::ArraySwitch() const { return settings_.ArraySwitch; }
@@ -120,6 +192,57 @@ void Editor::ClearWorkingLines()
     previewLine_.clear();
 }
 
+WorkingLines Editor::CaptureLines() const { return WorkingLines{workLine_, previewLine_, settings_.ToolMode}; }
+
+void Editor::RestoreLines(const WorkingLines& lines)
+{
+    workLine_ = lines.Work;
+    previewLine_ = lines.Preview;
+    settings_.ToolMode = lines.ToolMode;
+    movingLine_ = false;
+    draggingPoint_ = false;
+    pixelOffset_ = {};
+    gesture_.reset();
+}
+
+void Editor::RecordLines(const QString& text, WorkingLines before, std::unique_ptr<DesignChange> design)
+{
+    WorkingLines after = CaptureLines();
+    if (!design && before.ToolMode == after.ToolMode && SameShape(before.Work, after.Work))
+        return;
+    doc_.History.Push(text, std::make_unique<LinesStep>(*this, std::move(before), std::move(after), std::move(design)));
+}
+
+void Editor::FinishGesture()
+{
+    if (!gesture_)
+        return;
+    WorkingLines before = std::move(*gesture_);
+    gesture_.reset();
+    RecordLines(gestureText_, std::move(before));
+    // A drag still under way goes on as a new step.
+    if (movingLine_ || draggingPoint_)
+        gesture_ = CaptureLines();
+}
+
+EditorUpdate Editor::ClearDrawing()
+{
+    FinishGesture();
+    WorkingLines before = CaptureLines();
+    auto design = std::make_unique<DesignChange>(doc_, kPartNetwork | kPartMosaicPicture);
+    ResetCrackNetwork(doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx);
+    ClearWorkingLines();
+    doc_.MosaicBitmap.fill(Qt::transparent);
+    if (!design->Finish())
+        design.reset();
+    RecordLines(kStepClear, std::move(before), std::move(design));
+    EditorUpdate update;
+    update.RedrawVectorLayer = true;
+    update.Repaint = true;
+    update.CountLabel = CountLabel();
+    return update;
+}
+
 bool Editor::IsDrawingMode() const
 {
     switch (settings_.ToolMode) {
@@ -141,6 +264,9 @@ EditorUpdate Editor::SetToolMode(int mode)
 {
     if (!IsKnownToolMode(mode))
         throw Error(QStringLiteral("tool mode %1 does not exist").arg(mode));
+    FinishGesture();
+    const int oldMode = settings_.ToolMode;
+    WorkingLines before = CaptureLines();
     EditorUpdate update;
     settings_.ToolMode = mode;
     if (const auto type = LineTypeOfTool(mode)) {
@@ -163,6 +289,10 @@ EditorUpdate Editor::SetToolMode(int mode)
         ClearWorkingLines();
         break;
     }
+    // A line being drawn that the new tool dropped can be brought back (with its tool); the
+    // magnifier's point marker is no line.
+    if (oldMode != kToolMagnifier && before.Work.data.cpcount > 0 && !SameShape(before.Work, workLine_))
+        RecordLines(kStepClearWorkLine, std::move(before));
     // Choosing a tool can change the path selection, which the vector layer shows.
     update.RedrawVectorLayer = true;
     update.Repaint = true;
@@ -211,12 +341,26 @@ void Editor::HandOver(EditorUpdate& update)
     update.CountLabel = CountLabel();
 }
 
+void Editor::HandOverRecorded(EditorUpdate& update)
+{
+    const int mode = settings_.ToolMode;
+    WorkingLines before = CaptureLines();
+    std::unique_ptr<DesignChange> design;
+    if (workLine_.data.cpcount >= 2 || previewLine_.data.cpcount >= 2)
+        design = std::make_unique<DesignChange>(doc_, kPartNetwork);
+    HandOver(update); // an Error leaves the network and the lines as they were: nothing to record
+    if (design && !design->Finish())
+        design.reset();
+    RecordLines(design ? HandOverText(mode) : kStepClearWorkLine, std::move(before), std::move(design));
+}
+
 // Steps shared by the drawing tools before a click adds a point: Ctrl starts a move of the working
 // lines, a stored line of the painting near the pointer is taken up for editing, a control point of
 // WorkLine near the pointer starts a drag. True when one of them applied.
 bool Editor::StartDragOrPick(TPointF pos, KeyModifiers modifiers)
 {
     if (modifiers.Ctrl) {
+        gestureText_ = kStepMoveLine;
         movingLine_ = true;
         pixelOffset_ = {};
         dragStart_ = pos;
@@ -225,6 +369,7 @@ bool Editor::StartDragOrPick(TPointF pos, KeyModifiers modifiers)
     TooPainting& painting = doc_.Painting;
     const int found = painting.FindLine(pos, kCtrlPointHitDistance);
     if (found >= 0) {
+        gestureText_ = kStepEditLine;
         painting.clearSelection();
         workLine_.assign(painting.lines[std::size_t(found)]);
         painting.lines[std::size_t(found)].Selected = true;
@@ -232,6 +377,7 @@ bool Editor::StartDragOrPick(TPointF pos, KeyModifiers modifiers)
     }
     const int cp = workLine_.findCtrlPoint(pos, kCtrlPointHitDistance);
     if (cp >= 0) {
+        gestureText_ = kStepMovePoint;
         workLine_.DraggingCPID = cp;
         draggingPoint_ = true;
         dragStart_ = pos;
@@ -243,6 +389,7 @@ bool Editor::StartDragOrPick(TPointF pos, KeyModifiers modifiers)
 void Editor::LeftDown(TPointF pos, KeyModifiers modifiers, EditorUpdate& update)
 {
     const int newType = settings_.NewPointType;
+    gestureText_ = kStepAddPoint; // unless a drag, move or pick starts
     switch (settings_.ToolMode) {
     case kToolLinePicker:
         PickPathsAt(doc_.Network, pos, kPathPickTolerance);
@@ -292,13 +439,17 @@ EditorUpdate Editor::PointerDown(TPointF pos, PointerButtons buttons, KeyModifie
     EditorUpdate update;
     if (!doc_.ProjectReady)
         return update;
+    FinishGesture();
     // The hand-over is the only step that can fail; it runs before anything else changes.
     if (buttons.Right)
-        HandOver(update);
+        HandOverRecorded(update);
     movingLine_ = false;
     draggingPoint_ = false;
-    if (buttons.Left)
+    if (buttons.Left) {
+        if (IsDrawingMode())
+            gesture_ = CaptureLines();
         LeftDown(pos, modifiers, update);
+    }
     update.RedrawVectorLayer = true;
     update.Repaint = true;
     return update;
@@ -384,6 +535,7 @@ EditorUpdate Editor::PointerUp(TPointF, PointerButtons, KeyModifiers)
     workLine_.data.BaseWidth = settings_.DisplayOption.BaseLineWidth;
     workLine_.data.HeadPct = kWorkLineTaperPct;
     workLine_.data.TailPct = kWorkLineTaperPct;
+    FinishGesture();
     update.Repaint = true;
     return update;
 }
@@ -404,13 +556,24 @@ EditorUpdate Editor::Wheel(float delta)
 EditorUpdate Editor::KeyDown(EditorKey key, QChar character)
 {
     EditorUpdate update;
+    FinishGesture();
+    // The magnifier's point marker is no line: its changes are not recorded.
+    const bool record = settings_.ToolMode != kToolMagnifier;
     switch (key) {
-    case EditorKey::Escape:
+    case EditorKey::Escape: {
+        WorkingLines before = CaptureLines();
         ClearWorkingLines();
+        if (record)
+            RecordLines(kStepClearWorkLine, std::move(before));
         break;
-    case EditorKey::Delete:
+    }
+    case EditorKey::Delete: {
+        WorkingLines before = CaptureLines();
         workLine_.DeleteCtrlPoint(workLine_.SelectedCPID);
+        if (record)
+            RecordLines(kStepDeletePoint, std::move(before));
         break;
+    }
     case EditorKey::Character: {
         const QChar upper = character.toUpper();
         if (upper == QLatin1Char('A')) {

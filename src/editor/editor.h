@@ -11,6 +11,15 @@
 //
 // Errors of the crack network (a full path table when a line is handed over) propagate as
 // tess::Error; the editor's own state is then exactly as it was before the event.
+//
+// Undo: every change of the design the editor makes is recorded in the document's history: a line
+// handed over ("Add Spline": the network's change together with the working lines before and
+// after), "Clear", and the point-by-point edits of the working line while it is drawn. A pointer
+// gesture (press to release) is one step: "Add Point", "Move Point" (a control point dragged),
+// "Move Line" (Ctrl+drag), "Edit Line" (a stored line taken up); so are "Delete Point" (Delete),
+// "Clear Working Line" (Escape, a one-point line handed over, or a tool chosen while a line was
+// being drawn; its undo brings that tool back too). Steps restore the working lines whole;
+// the wheel width, the array switch and tiles along the line are not recorded.
 
 #include "base/geometry.h"
 #include "drawing/line.h"
@@ -21,14 +30,23 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPainter;
 
 namespace tess {
 
+class DesignChange;
 class Document;
 struct Settings;
+
+// What the history keeps of the editor: both working lines and the tool they belong to.
+struct WorkingLines {
+    Tooline Work;
+    Tooline Preview;
+    int ToolMode = 0;
+};
 
 // Tool modes (Settings::ToolMode). Modes 0 and 6 do not exist.
 inline constexpr int kToolLinePicker = 1;   // "Line": toggles the selection of crack paths
@@ -105,6 +123,10 @@ public:
     // The editor keeps references to both; they must outlive it. The working lines start empty
     // with the line type of the current tool mode.
     Editor(Document& document, Settings& settings);
+    // Empties the document's history: its steps may act on this editor.
+    ~Editor();
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
 
     // Chooses a tool (the tool buttons). Gives WorkLine and PreviewLine the tool's line type and
     // does the tool's side action: the line picker clears the region selection and both working
@@ -128,9 +150,20 @@ public:
     // every tool mode and also before a project exists.
     EditorUpdate KeyDown(EditorKey key, QChar character = QChar());
 
-    // Empties both working lines (keeping their line type), as resetting the crack network
-    // ("Clear", new project, project load) requires.
+    // Empties both working lines (keeping their line type), as replacing the project requires
+    // (not recorded).
     void ClearWorkingLines();
+    // "Clear": the crack network becomes the four border paths, both working lines are emptied and
+    // the mosaic picture is cleared to transparent, recorded as one step.
+    EditorUpdate ClearDrawing();
+    // Records a pointer gesture still open (its release not yet seen) as it stands. Called before
+    // anything else is recorded or undone, so that the steps stay in the order they happened.
+    void FinishGesture();
+
+    // The working lines and tool as the history keeps them, and their restoration (by the
+    // history's steps): drags and moves under way end.
+    WorkingLines CaptureLines() const;
+    void RestoreLines(const WorkingLines& lines);
     // "Lay Tiles Along Line": fills the working line's tiles (drawn with the line); returns the
     // number of tiles.
     int LayTilesAlongWorkLine();
@@ -163,6 +196,10 @@ private:
     bool IsDrawingMode() const;
     TPointF Snapped(TPointF pos) const;
     void HandOver(EditorUpdate& update);
+    void HandOverRecorded(EditorUpdate& update);
+    // Records the change of the working lines since `before` (with the design change, if any) as
+    // one step; nothing when neither changed.
+    void RecordLines(const QString& text, WorkingLines before, std::unique_ptr<DesignChange> design = {});
     bool StartDragOrPick(TPointF pos, KeyModifiers modifiers);
     void LeftDown(TPointF pos, KeyModifiers modifiers, EditorUpdate& update);
     void UpdatePreview(TPointF pos, PointerButtons buttons);
@@ -178,6 +215,9 @@ private:
     TPointF pixelOffset_;
     QPoint highlightLP_{-1, -1};
     std::function<int()> cellCount_;
+    // The lines at the press of the pointer gesture under way, and the step's name.
+    std::optional<WorkingLines> gesture_;
+    QString gestureText_;
 };
 
 } // namespace tess

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "crack/vector_file.h"
+#include "project/design_change.h"
 
 #include <QCryptographicHash>
 
@@ -35,6 +36,7 @@ void Document::NewProject(const QString& name, int widthPx, int heightPx, float 
     SrcReadyBitmap.fill(0xFFFFFFFFu);
     ReadyHasPicture = false;
     ProjectReady = true;
+    History.Clear(); // the steps belong to the previous project
     MarkSaved();
 }
 
@@ -67,6 +69,21 @@ void Document::MarkSaved()
 {
     saved_ = Snapshot();
     Modified = false;
+    History.SetClean();
+}
+
+void Document::Record(const QString& text, unsigned parts, const std::function<void()>& change)
+{
+    auto step = std::make_unique<DesignChange>(*this, parts);
+    try {
+        change();
+    } catch (...) {
+        if (step->Finish())
+            History.Push(text, std::move(step));
+        throw;
+    }
+    if (step->Finish())
+        History.Push(text, std::move(step));
 }
 
 } // namespace tess

@@ -7,10 +7,13 @@
 #include "crack/crack_network.h"
 #include "drawing/painting.h"
 #include "project/prjcfg.h"
+#include "project/undo_history.h"
 #include "tiles/cell_plan.h"
 
 #include <QImage>
 #include <QString>
+
+#include <functional>
 
 namespace tess {
 
@@ -22,8 +25,9 @@ public:
     // lines are emptied, the crack network becomes the four border paths, the mosaic picture is
     // cleared to transparent and the project is ready. The ready picture becomes the new size,
     // opaque white, until a crop is applied; the loaded original is kept so that it can be cropped
-    // again for the new shape. The new project counts as saved. Throws Error (nothing changed) for
-    // a resolution that is not positive or a size outside 1..kMaxProjectSide.
+    // again for the new shape. The new project counts as saved and its undo history is empty.
+    // Throws Error (nothing changed) for a resolution that is not positive or a size outside
+    // 1..kMaxProjectSide.
     void NewProject(const QString& name, int widthPx, int heightPx, float ppi);
 
     // Unsaved changes: the configuration, the crack network, the cell plan or the source pictures
@@ -31,8 +35,15 @@ public:
     // the document cannot see (a picture counts as changed when it was replaced or written to, even
     // with the same pixels).
     bool HasUnsavedChanges() const;
-    // Records the current state as the saved one and clears Modified.
+    // Records the current state as the saved one (also the clean state of the history) and clears
+    // Modified.
     void MarkSaved();
+
+    // Runs `change`, which alters the parts of the design named by `parts` (DesignPart flags), and
+    // records what it did as one undoable step called `text`; nothing is recorded when nothing
+    // changed. When `change` throws, whatever it had changed is still recorded before the
+    // exception goes on, so that the history always matches the design.
+    void Record(const QString& text, unsigned parts, const std::function<void()>& change);
 
     // The context lines are drawn with: project size and drawing resolution.
     float DrawingPPI() const { return drawingPPI_; }
@@ -54,6 +65,9 @@ public:
     QString ProjectFolder; // folder of the last save or load; empty until then
     bool ProjectReady = false;
     bool Modified = false; // set by a change HasUnsavedChanges cannot see
+
+    // Undo and redo of the design changes. A copied document starts with an empty history.
+    UndoHistory History;
 
 private:
     // What MarkSaved saw: digests of the record and the network, identities of the pictures.
