@@ -217,12 +217,12 @@ void Editor::FinishGesture()
 {
     if (!gesture_)
         return;
-    WorkingLines before = std::move(*gesture_);
+    Gesture g = std::move(*gesture_);
     gesture_.reset();
-    RecordLines(gestureText_, std::move(before));
+    RecordLines(g.Text, std::move(g.Before), std::move(g.Design));
     // A drag still under way goes on as a new step.
     if (movingLine_ || draggingPoint_)
-        gesture_ = CaptureLines();
+        gesture_ = Gesture{CaptureLines(), nullptr, std::move(g.Text)};
 }
 
 EditorUpdate Editor::ClearDrawing()
@@ -351,7 +351,10 @@ void Editor::HandOverRecorded(EditorUpdate& update)
     HandOver(update); // an Error leaves the network and the lines as they were: nothing to record
     if (design && !design->Finish())
         design.reset();
-    RecordLines(design ? HandOverText(mode) : kStepClearWorkLine, std::move(before), std::move(design));
+    // Recorded at the release, like every gesture, so that the step holds the lines as the
+    // release leaves them.
+    QString text = design ? HandOverText(mode) : kStepClearWorkLine;
+    gesture_ = Gesture{std::move(before), std::move(design), std::move(text)};
 }
 
 // Steps shared by the drawing tools before a click adds a point: Ctrl starts a move of the working
@@ -360,7 +363,8 @@ void Editor::HandOverRecorded(EditorUpdate& update)
 bool Editor::StartDragOrPick(TPointF pos, KeyModifiers modifiers)
 {
     if (modifiers.Ctrl) {
-        gestureText_ = kStepMoveLine;
+        if (gesture_)
+            gesture_->Text = kStepMoveLine;
         movingLine_ = true;
         pixelOffset_ = {};
         dragStart_ = pos;
@@ -369,7 +373,8 @@ bool Editor::StartDragOrPick(TPointF pos, KeyModifiers modifiers)
     TooPainting& painting = doc_.Painting;
     const int found = painting.FindLine(pos, kCtrlPointHitDistance);
     if (found >= 0) {
-        gestureText_ = kStepEditLine;
+        if (gesture_)
+            gesture_->Text = kStepEditLine;
         painting.clearSelection();
         workLine_.assign(painting.lines[std::size_t(found)]);
         painting.lines[std::size_t(found)].Selected = true;
@@ -377,7 +382,8 @@ bool Editor::StartDragOrPick(TPointF pos, KeyModifiers modifiers)
     }
     const int cp = workLine_.findCtrlPoint(pos, kCtrlPointHitDistance);
     if (cp >= 0) {
-        gestureText_ = kStepMovePoint;
+        if (gesture_)
+            gesture_->Text = kStepMovePoint;
         workLine_.DraggingCPID = cp;
         draggingPoint_ = true;
         dragStart_ = pos;
@@ -389,7 +395,6 @@ bool Editor::StartDragOrPick(TPointF pos, KeyModifiers modifiers)
 void Editor::LeftDown(TPointF pos, KeyModifiers modifiers, EditorUpdate& update)
 {
     const int newType = settings_.NewPointType;
-    gestureText_ = kStepAddPoint; // unless a drag, move or pick starts
     switch (settings_.ToolMode) {
     case kToolLinePicker:
         PickPathsAt(doc_.Network, pos, kPathPickTolerance);
@@ -446,8 +451,9 @@ EditorUpdate Editor::PointerDown(TPointF pos, PointerButtons buttons, KeyModifie
     movingLine_ = false;
     draggingPoint_ = false;
     if (buttons.Left) {
+        FinishGesture(); // a hand-over by the same press is a step of its own
         if (IsDrawingMode())
-            gesture_ = CaptureLines();
+            gesture_ = Gesture{CaptureLines(), nullptr, kStepAddPoint}; // unless a drag, move or pick starts
         LeftDown(pos, modifiers, update);
     }
     update.RedrawVectorLayer = true;

@@ -215,9 +215,14 @@ private:
     TPointF pixelOffset_;
     QPoint highlightLP_{-1, -1};
     std::function<int()> cellCount_;
-    // The lines at the press of the pointer gesture under way, and the step's name.
-    std::optional<WorkingLines> gesture_;
-    QString gestureText_;
+    // The pointer gesture under way (press to release): the lines at the press, the change of the
+    // design a right click made, and the step's name.
+    struct Gesture {
+        WorkingLines Before;
+        std::unique_ptr<DesignChange> Design;
+        QString Text;
+    };
+    std::optional<Gesture> gesture_;
 };
 
 } // namespace tess
