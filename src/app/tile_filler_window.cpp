@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/settings.h"
 #include "crack/crack_network.h"
+#include "project/design_commands.h"
 #include "tiles/cell_plan.h"
 #include "tiles/filler_draw.h"
 #include "tiles/filler_shapes.h"
@@ -204,7 +205,12 @@ TileFillerWindow::TileFillerWindow(CellPlan& plan, const Settings& settings, QWi
     connect(deleteFree, &QPushButton::clicked, this, [this] { Run([this] { filler_.DeleteFree(); }); });
     connect(save, &QPushButton::clicked, this, [this] {
         Run([this] {
-            const FillerSaveResult r = filler_.SaveFillerChanges(plan_);
+            FillerSaveResult r;
+            const auto save = [&] { r = filler_.SaveFillerChanges(plan_); };
+            if (RecordPlanChange)
+                RecordPlanChange(kStepSaveTiles, save);
+            else
+                save();
             if (!r.Done) {
                 status_->setText(QStringLiteral("No region is being filled: nothing was saved."));
                 return;

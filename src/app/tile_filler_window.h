@@ -87,6 +87,10 @@ public:
     // One timer tick: step the world once and repaint (only while the window is visible).
     void StepOnce();
 
+    // Runs a change of the cell plan ("Save Changes") under its name; the owner sets it to record
+    // the change for undo. Unset, the change just runs.
+    std::function<void(const QString& name, const std::function<void()>& change)> RecordPlanChange;
+
     TileFiller& Filler() { return filler_; }
     FillerView* View() const { return view_; }
     QTimer* StepTimer() const { return timer_; }

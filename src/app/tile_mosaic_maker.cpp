@@ -3,6 +3,7 @@
 #include "app/image_view.h"
 #include "base/error.h"
 #include "base/settings.h"
+#include "project/design_commands.h"
 #include "tiles/cell_plan.h"
 #include "tiles/tilelib.h"
 
@@ -183,7 +184,11 @@ void TileMosaicMaker::LoadCellplanClick()
     if (name.isEmpty())
         return;
     RunCommand(kOpenCellPlanDialog.Title, [&] {
-        LoadCellPlan(*plan_, name); // a refused file leaves the plan as it was
+        const auto load = [&] { LoadCellPlan(*plan_, name); }; // a refused file leaves the plan as it was
+        if (RecordPlanChange)
+            RecordPlanChange(kStepLoadCellPlan, load);
+        else
+            load();
         // The tiles of the last render no longer describe the plan.
         bom_ = BillOfMaterials{};
         ShowBom();

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -62,6 +64,9 @@ public:
     // into, and the dialogs. All belong to the caller and must outlive the window. Until this is
     // called the render commands do nothing.
     void AttachDocument(CellPlan& plan, const QImage& source, QImage& mosaicLayer, const Prompts& prompts);
+    // Runs a change of the cell plan ("Load Cellplan") under its name; the owner sets it to record
+    // the change for undo. Unset, the change just runs.
+    std::function<void(const QString& name, const std::function<void()>& change)> RecordPlanChange;
 
     // The commands of the "Mosaic Render" group. A failing command reports through the prompts'
     // error dialog and leaves everything as it was.
