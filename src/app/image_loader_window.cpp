@@ -4,6 +4,7 @@
 #include "app/prompts.h"
 #include "base/error.h"
 #include "base/settings.h"
+#include "project/design_commands.h"
 #include "project/document.h"
 #include "project/source_picture.h"
 
@@ -196,7 +197,7 @@ void ImageLoaderWindow::UseCropClick()
 {
     {
         BusyCursor busy;
-        if (!ApplyCrop(doc_, crop_, settings_.SceneScale))
+        if (!UseCropCommand(doc_, crop_, settings_.SceneScale)) // recorded for undo
             return;
     }
     if (hooks_.ShowCroppedThumb)

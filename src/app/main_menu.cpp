@@ -220,6 +220,11 @@ MainMenu* BuildMainMenu(MainWindow& window)
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("Menu_Edit"));
+    // Undo and Redo keep the text the window gives them ("Undo Trim All").
+    for (const char* name : {"Action_Undo", "Action_Redo"})
+        if (auto* action = window.findChild<QAction*>(QLatin1String(name)))
+            edit->addAction(action);
+    edit->addSeparator();
     AddWindowAction(edit, window, "Action_ClearWorkLine", QStringLiteral("Clear &Working Line"));
     AddWindowAction(edit, window, "Action_DeleteCtrlPoint", QStringLiteral("&Delete Control Point"));
     AddWindowAction(edit, window, "Action_SharpPoints", QStringLiteral("&Sharp / Smooth Points"));

@@ -5,8 +5,8 @@
 //
 // Menu entries of existing buttons act through their button (a click), so they are enabled, checked
 // and wired exactly as the button is; the button's own shortcut moves to the menu entry, since two
-// window shortcuts on one key would cancel each other. The window's key actions (Escape, Delete,
-// "A", "S") are put into "Edit" as they are.
+// window shortcuts on one key would cancel each other. The window's key actions (Undo, Redo,
+// Escape, Delete, "A", "S") are put into "Edit" as they are.
 
 #include "app/prompts.h"
 

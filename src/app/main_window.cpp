@@ -20,6 +20,8 @@
 #include "crack/vector_file.h"
 #include "drawing/stroke.h"
 #include "project/builtin_data.h"
+#include "project/design_commands.h"
+#include "project/source_picture.h"
 #include "tiles/cell_plan.h"
 
 #include <QAction>
@@ -38,7 +40,9 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace tess {
@@ -113,6 +117,7 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
     setCentralWidget(central);
     BuildStatusBar();
     BuildShortcuts();
+    BuildUndoActions();
 
     // Program-wide defaults of the creation step; the scene scale is the canvas's device-pixel
     // scale as far as it is known before the window has a screen (it is read again at first show).
@@ -140,6 +145,11 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
     });
     filler_ = new TileFillerWindow(doc_.Plan, settings_, this);
     filler_->setWindowFlag(Qt::Window);
+    const auto recordPlanChange = [this](const QString& name, const std::function<void()>& change) {
+        doc_.Record(name, kPartPlan, change);
+    };
+    filler_->RecordPlanChange = recordPlanChange;
+    tileMaker_->RecordPlanChange = recordPlanChange;
     connect(filler_, &TileFillerWindow::Messages, this,
             [this](const QStringList& lines) { memo_->appendPlainText(lines.join(QLatin1Char('\n'))); });
     connect(filler_, &TileFillerWindow::CellPlanChanged, this, [this] {
@@ -157,7 +167,12 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
     BuildMainMenu(*this); // after the buttons and shortcuts: its entries mirror them
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The history outlives this window's members while it is torn down; its signals must not reach
+    // them.
+    doc_.History.Stack()->disconnect(this);
+}
 
 QWidget* MainWindow::BuildTopStrip()
 {
@@ -387,6 +402,97 @@ void MainWindow::BuildShortcuts()
         connect(action, &QAction::triggered, this, [this, key, character] { Key(key, character); });
         addAction(action);
     }
+}
+
+void MainWindow::BuildUndoActions()
+{
+    undo_ = new QAction(QStringLiteral("Undo"), this);
+    undo_->setObjectName(QStringLiteral("Action_Undo"));
+    undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redo_ = new QAction(QStringLiteral("Redo"), this);
+    redo_->setObjectName(QStringLiteral("Action_Redo"));
+    redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* a : {undo_, redo_}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setEnabled(false);
+        addAction(a);
+    }
+    connect(undo_, &QAction::triggered, this, &MainWindow::UndoClick);
+    connect(redo_, &QAction::triggered, this, &MainWindow::RedoClick);
+
+    // The entries name the step they act on: "Undo Add Spline".
+    QUndoStack* stack = doc_.History.Stack();
+    const auto caption = [](const char* verb, const QString& step) {
+        return step.isEmpty() ? QLatin1String(verb) : QStringLiteral("%1 %2").arg(QLatin1String(verb), step);
+    };
+    connect(stack, &QUndoStack::undoTextChanged, this,
+            [this, caption](const QString& step) { undo_->setText(caption("Undo", step)); });
+    connect(stack, &QUndoStack::redoTextChanged, this,
+            [this, caption](const QString& step) { redo_->setText(caption("Redo", step)); });
+    connect(stack, &QUndoStack::canUndoChanged, undo_, &QAction::setEnabled);
+    connect(stack, &QUndoStack::canRedoChanged, redo_, &QAction::setEnabled);
+    connect(stack, &QUndoStack::indexChanged, this, &MainWindow::ShowHistoryChange);
+
+    auto* bar = addToolBar(QStringLiteral("Edit"));
+    bar->setObjectName(QStringLiteral("ToolBar_Edit"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addAction(undo_);
+    bar->addAction(redo_);
+    bar->widgetForAction(undo_)->setObjectName(QStringLiteral("ToolButton_Undo"));
+    bar->widgetForAction(redo_)->setObjectName(QStringLiteral("ToolButton_Redo"));
+    for (QAction* a : {undo_, redo_})
+        bar->widgetForAction(a)->setFocusPolicy(Qt::NoFocus);
+}
+
+void MainWindow::UndoClick()
+{
+    editor_.FinishGesture();
+    doc_.History.Undo();
+}
+
+void MainWindow::RedoClick()
+{
+    editor_.FinishGesture();
+    doc_.History.Redo();
+}
+
+void MainWindow::ShowHistoryChange()
+{
+    const unsigned parts = doc_.History.TakeChangedParts();
+    if (parts == 0)
+        return; // a step was recorded: its command has shown its result already
+    if (parts & kPartNetwork)
+        RedrawVectorLayer();
+    // The filler's region and cells may be gone.
+    if (parts & (kPartRegions | kPartPlan))
+        filler_->ResetFiller();
+    if (parts & kPartPlan) {
+        if (doc_.Plan.CellCount() > 0) {
+            DrawCellPlanLayer(); // clears the layer first
+        } else {
+            LayerView* layer = canvas_->MosaicLayer();
+            layer->Bitmap = doc_.MosaicBitmap.copy();
+            layer->BitmapChanged();
+        }
+    }
+    if (parts & kPartReadyPicture) {
+        canvas_->RefLayer()->Bitmap = doc_.SrcReadyBitmap;
+        canvas_->RefLayer()->BitmapChanged();
+        canvas_->EdgeLayer()->Bitmap = EdgeLayerBitmap(doc_.SrcReadyBitmap);
+        canvas_->EdgeLayer()->BitmapChanged();
+        auto* thumb = findChild<ImageView*>(QStringLiteral("Image_CropThumb"));
+        thumb->Bitmap = doc_.ReadyHasPicture ? doc_.SrcReadyBitmap : QImage();
+        thumb->BitmapChanged();
+    }
+    if (parts & kPartWorkingLines) {
+        // A step may bring back the tool its line was drawn with.
+        if (QAbstractButton* b = tools_->button(editor_.ToolMode()))
+            b->setChecked(true);
+    }
+    UpdateCountLabel();
+    RepaintSurface();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -649,13 +755,9 @@ void MainWindow::ClearVectorClick()
     prompts_.AskYesNo(this, QStringLiteral("Clear Vector Drawing?"), [this](bool yes) {
         if (!yes)
             return;
-        ResetCrackNetwork(doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx);
+        const EditorUpdate update = editor_.ClearDrawing(); // network, working lines, mosaic picture
         filler_->ResetFiller(); // its region belonged to the old network
-        editor_.ClearWorkingLines();
-        doc_.MosaicBitmap.fill(Qt::transparent);
-        RedrawVectorLayer();
-        RepaintSurface();
-        UpdateCountLabel();
+        Apply(update);
     });
 }
 
@@ -673,23 +775,33 @@ void MainWindow::LoadVectorClick()
     if (name.isEmpty())
         return;
     Run(kOpenVectorDialog.Title, name, [&] {
-        LoadVectorFile(doc_.Network, name); // all or nothing
+        QStringList listing;
+        try {
+            LoadVectorCommand(doc_, name, listing); // the file all or nothing, then the regions
+        } catch (const Error&) {
+            // A failed rebuild keeps the loaded paths, which must be on show.
+            RedrawVectorLayer();
+            UpdateCountLabel();
+            throw;
+        }
         RedrawVectorLayer();
-        RebuildRegionsAndPreview();
+        filler_->ResetFiller(); // region indices change with every rebuild
+        ShowRebuiltRegions(listing);
     });
 }
 
 void MainWindow::DelLineClick()
 {
-    if (doc_.Network.CrackCount() > 0)
-        DeleteSelectedPaths(doc_.Network);
+    editor_.FinishGesture();
+    DeleteSelectedLinesCommand(doc_);
     RedrawVectorLayer();
     UpdateCountLabel();
 }
 
 void MainWindow::TrimAllClick()
 {
-    TrimAll(doc_.Network);
+    editor_.FinishGesture();
+    TrimAllCommand(doc_);
     RedrawVectorLayer();
     UpdateCountLabel();
 }
@@ -704,6 +816,11 @@ void MainWindow::RebuildRegionsAndPreview()
     QStringList lines;
     RebuildRegions(doc_.Network, lines);
     filler_->ResetFiller(); // region indices change with every rebuild
+    ShowRebuiltRegions(lines);
+}
+
+void MainWindow::ShowRebuiltRegions(const QStringList& lines)
+{
     memo_->appendPlainText(lines.join(QLatin1Char('\n')));
     ShowToolWindow(preview_);
     DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, doc_.Rng);

@@ -17,6 +17,7 @@
 
 #include <functional>
 
+class QAction;
 class QButtonGroup;
 class QLabel;
 class QPlainTextEdit;
@@ -90,6 +91,11 @@ public:
     void LoadVectorClick();
     void DelLineClick();
     void TrimAllClick();
+    // "Undo" (Ctrl+Z) and "Redo" (Ctrl+Shift+Z, Ctrl+Y): the last change of the design undone or
+    // redone, and every view it touched shown again. A pointer gesture still under way is recorded
+    // first.
+    void UndoClick();
+    void RedoClick();
     void RebuildClick();
     void DisplayOptionClick();
     void InfoClick();
@@ -123,6 +129,12 @@ private:
     void Apply(const EditorUpdate& update);
     void Key(EditorKey key, QChar character = QChar());
     void RebuildRegionsAndPreview();
+    // After a rebuild: the listing, the region preview, the counts.
+    void ShowRebuiltRegions(const QStringList& listing);
+    // The Undo and Redo actions with their toolbar.
+    void BuildUndoActions();
+    // The history moved: shows again what the undone or redone steps changed.
+    void ShowHistoryChange();
     void ShowToolWindow(QWidget* window);
     void UpdateCountLabel();
     void DisplayScaleChanged(int value);
@@ -155,6 +167,8 @@ private:
     TileFillerWindow* filler_ = nullptr;
     PhotoMosaicWindow* photoMaker_ = nullptr;
     ProjectController* projects_ = nullptr;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
 };
 
 } // namespace tess

@@ -140,6 +140,7 @@ void ProjectController::LoadClick()
         ReportError(QStringLiteral("Load"), e.message());
         return;
     }
+    doc_.History.Clear(); // the steps belong to the project that was open
     ShowLoadedProject(report);
 }
 

@@ -155,13 +155,20 @@ bool DesignChange::Finish()
         paths_ = CrackPathDelta::Between(netBefore_->CrackPaths, now.CrackPaths);
         if (!paths_.Empty())
             changed_ |= kPartNetwork;
-        if (!SameEnds(netBefore_->CrackEnds, now.CrackEnds) || !SameRegions(netBefore_->CrackRegions, now.CrackRegions)) {
-            changed_ |= kPartRegions;
+        // Each stored only when it changed, so that an undo does not bring back an older copy of
+        // a table the step never touched (the regions of a later "Rebuild" stay).
+        if (!SameEnds(netBefore_->CrackEnds, now.CrackEnds)) {
+            endsChanged_ = true;
             endsBefore_ = std::move(netBefore_->CrackEnds);
             endsAfter_ = now.CrackEnds;
+        }
+        if (!SameRegions(netBefore_->CrackRegions, now.CrackRegions)) {
+            regionsChanged_ = true;
             regionsBefore_ = std::move(netBefore_->CrackRegions);
             regionsAfter_ = now.CrackRegions;
         }
+        if (endsChanged_ || regionsChanged_)
+            changed_ |= kPartRegions;
         netBefore_.reset();
     }
     if (cellsBefore_) {
@@ -196,11 +203,12 @@ void DesignChange::Apply(bool redo)
     CrackNetwork& net = doc_.Network;
     if (changed_ & kPartNetwork)
         redo ? paths_.Redo(net.CrackPaths) : paths_.Undo(net.CrackPaths);
-    if (changed_ & kPartRegions) {
+    if (endsChanged_) {
         net.CrackEnds = redo ? endsAfter_ : endsBefore_;
         net.EndIndex.Build(net.CrackEnds);
-        net.CrackRegions = redo ? regionsAfter_ : regionsBefore_;
     }
+    if (regionsChanged_)
+        net.CrackRegions = redo ? regionsAfter_ : regionsBefore_;
     if (changed_ & kPartPlan)
         redo ? cells_.Redo(doc_.Plan.Cells) : cells_.Undo(doc_.Plan.Cells);
     if (changed_ & kPartReadyPicture) {

@@ -6,8 +6,8 @@
 // The paths and the cells are kept as differences (sequence_delta.h): a line handed over to a
 // network of thousands of paths stores the few paths it cut and the new pieces. The end table and
 // the regions are derived data that few commands touch (Trim All rebuilds the end table, Clear
-// empties both, a vector load rebuilds both); they are stored whole, before and after, only when
-// the command changed them. Pictures are stored as shared QImage copies (no pixels are copied).
+// empties both, a vector load rebuilds both); each is stored whole, before and after, only when
+// the command changed it. Pictures are stored as shared QImage copies (no pixels are copied).
 
 #include "crack/crack_network.h"
 #include "project/sequence_delta.h"
@@ -77,6 +77,8 @@ private:
     std::optional<std::vector<TCell>> cellsBefore_;
 
     CrackPathDelta paths_;
+    bool endsChanged_ = false;
+    bool regionsChanged_ = false;
     std::vector<TcrackEnd> endsBefore_, endsAfter_;
     std::vector<TcrackRegion> regionsBefore_, regionsAfter_;
     CellDelta cells_;
