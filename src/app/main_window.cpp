@@ -51,6 +51,7 @@ namespace {
 
 constexpr int kLeftPanelWidth = 260;
 constexpr int kOpacitySliderWidth = 110;
+constexpr int kUndoButtonMinWidth = 170;
 
 QPushButton* MakeButton(const QString& caption, const QString& name, QWidget* parent)
 {
@@ -442,8 +443,12 @@ void MainWindow::BuildUndoActions()
     bar->addAction(redo_);
     bar->widgetForAction(undo_)->setObjectName(QStringLiteral("ToolButton_Undo"));
     bar->widgetForAction(redo_)->setObjectName(QStringLiteral("ToolButton_Redo"));
-    for (QAction* a : {undo_, redo_})
-        bar->widgetForAction(a)->setFocusPolicy(Qt::NoFocus);
+    for (QAction* a : {undo_, redo_}) {
+        QWidget* button = bar->widgetForAction(a);
+        button->setFocusPolicy(Qt::NoFocus);
+        // Room for the usual step names, so that the bar does not jump with every step.
+        button->setMinimumWidth(kUndoButtonMinWidth);
+    }
 }
 
 void MainWindow::UndoClick()
