@@ -29,7 +29,9 @@ void WriteFileAtomic(const QString& path, const QByteArray& data)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("%1: cannot open for writing (%2)").arg(path, f.errorString()));
-    if (f.write(data) != data.size()) {
+    // A small file stays in the write buffer until it is flushed, and commit() does not report a
+    // failed final flush (Qt 6.4): it would rename a truncated file over the old one. Flush first.
+    if (f.write(data) != data.size() || !f.flush()) {
         const QString why = f.errorString();
         f.cancelWriting();
         throw Error(QStringLiteral("%1: write failed (%2)").arg(path, why));

@@ -2,6 +2,7 @@
 
 #include "base/binary_io.h"
 #include "base/error.h"
+#include "../support/file_size_limit.h"
 
 #include <QTemporaryDir>
 
@@ -118,6 +119,33 @@ TEST(Prjcfg, RoundTripAndShortFile)
     expected.HeightPx = saved.HeightPx;
     PrjcfgFromBytes(PrjcfgToBytes(saved).left(260), current, path);
     EXPECT_EQ(current, expected);
+}
+
+// The record is smaller than the write buffer, so a full disk shows only when the buffer is
+// flushed: the save must fail and leave the earlier file, not rename a truncated one over it.
+TEST(Prjcfg, ASaveOntoAFullDiskFailsAndKeepsTheEarlierFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Prjcfg.dat"));
+    Tprjcfg earlier;
+    NewProject(earlier, QStringLiteral("earlier"), 2000, 1500, 50.8f);
+    SavePrjcfg(earlier, path);
+    const QByteArray before = ReadWholeFile(path);
+    Tprjcfg next;
+    NewProject(next, QStringLiteral("next"), 3000, 1000, 72.0f);
+    for (rlim_t room : {rlim_t(0), rlim_t(100)}) {
+        bool refused = false;
+        {
+            const testing::FileSizeLimit full(room);
+            try {
+                SavePrjcfg(next, path);
+            } catch (const Error&) {
+                refused = true;
+            }
+        }
+        EXPECT_TRUE(refused) << room << " bytes of room";
+        EXPECT_EQ(ReadWholeFile(path), before) << room << " bytes of room";
+    }
 }
 
 TEST(Prjcfg, RefusesImpossibleValuesAndKeepsTheRecord)
