@@ -119,6 +119,12 @@ public:
     }
     void Commit()
     {
+        // Both files are flushed before either replaces its old one: commit() does not report a
+        // failed final flush (Qt 6.4), and the list must not be renamed into place while the
+        // sample file is still to fail.
+        for (QSaveFile* f : {&lib_, &list_})
+            if (!f->flush())
+                throw Error(QStringLiteral("%1: cannot be written (%2)").arg(f->fileName(), f->errorString()));
         if (!list_.commit())
             throw Error(QStringLiteral("%1: cannot be written (%2)").arg(list_.fileName(), list_.errorString()));
         if (!lib_.commit())

@@ -3,6 +3,7 @@
 #include "base/binary_io.h"
 #include "base/error.h"
 #include "photo_fixtures.h"
+#include "../support/file_size_limit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -302,6 +303,30 @@ TEST(PhotoLibrary, SaveIntoAMissingFolderFailsAndWritesNothing)
     SavedLibrary s;
     EXPECT_THROW(s.library.SavePhotoLib(s.dir.filePath(QStringLiteral("no/such/lib"))), Error);
     EXPECT_FALSE(QFile::exists(s.dir.filePath(QStringLiteral("no/such/lib.list"))));
+}
+
+// The sample file fails only at its last bytes, which stay in the write buffer until the end: the
+// earlier pair must stay as it was, not the new list beside the old samples.
+TEST(PhotoLibrary, ASaveOntoAFullDiskLeavesTheEarlierPairAsItWas)
+{
+    SavedLibrary s;
+    const QByteArray samplesBefore = FileBytes(s.lib);
+    const QByteArray listBefore = FileBytes(s.lib + kPhotoListSuffix);
+    PhotoLibrary two;
+    two.ChoosePhotos(s.photos.mid(0, 2));
+    ASSERT_TRUE(two.BuildPhotoLib(50));
+    bool refused = false;
+    {
+        const testing::FileSizeLimit full(rlim_t(kPhotoLibFileBytes - 2));
+        try {
+            two.SavePhotoLib(s.lib);
+        } catch (const Error&) {
+            refused = true;
+        }
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(FileBytes(s.lib + kPhotoListSuffix), listBefore);
+    EXPECT_TRUE(FileBytes(s.lib) == samplesBefore);
 }
 
 } // namespace
