@@ -8,7 +8,7 @@
 
 #include "base/binary_io.h"
 #include "base/geometry.h"
-#include "imaging/color5.h"
+#include "imaging/color.h"
 
 #include <QByteArray>
 #include <QImage>
