@@ -1,0 +1,191 @@
+// tessarine-cli fill: a project made with the command line (new, draw, trim) filled region by
+// region; its lines, the saved plan (clean, the same for the same seed), filling one region, and
+// refused commands that leave every file as it was.
+
+#include "cli/commands.h"
+#include "cli/fill_command.h"
+
+#include "../tiles/auto_fill_fixtures.h"
+#include "base/binary_io.h"
+#include "project/document.h"
+#include "project/project_folder.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace tess::cli {
+namespace {
+
+struct Result {
+    int status;
+    QString out;
+    QString err;
+};
+
+QString Slurp(std::FILE* f)
+{
+    std::rewind(f);
+    QByteArray bytes;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        bytes.append(buf, qsizetype(n));
+    std::fclose(f);
+    return QString::fromUtf8(bytes);
+}
+
+Result Cli(const QStringList& args)
+{
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = Run(args, out, err);
+    return {status, Slurp(out), Slurp(err)};
+}
+
+// The fill command as the dispatcher runs it: an Error becomes status 1.
+Result Fill(const QStringList& args)
+{
+    std::FILE* out = std::tmpfile();
+    int status = 0;
+    QString err;
+    try {
+        status = RunFill(args, out);
+    } catch (const std::exception& e) {
+        status = 1;
+        err = QString::fromUtf8(e.what());
+    }
+    return {status, Slurp(out), err};
+}
+
+class FillCommand : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    QString dir = tmp.filePath(QStringLiteral("proj"));
+
+    QString PlanFile() const { return QDir(dir).filePath(kCellPlanFileName); }
+
+    // A 600 x 600 project cut by a straight line down and a curve across: four regions, two of
+    // them with a curved side.
+    void SetUp() override
+    {
+        ASSERT_EQ(Cli({"new", dir, "--size", "600x600"}).status, 0);
+        ASSERT_EQ(Cli({"draw", dir, "polyline", "300,20 300,580", "--no-snap"}).status, 0);
+        ASSERT_EQ(Cli({"draw", dir, "spline", "20,260 200,170 400,380 580,290", "--no-snap"}).status, 0);
+        ASSERT_EQ(Cli({"trim", dir}).status, 0);
+        ASSERT_TRUE(Cli({"regions", dir}).out.contains(QStringLiteral("Total4")));
+    }
+
+    Document Loaded() const
+    {
+        Document doc;
+        LoadProject(doc, dir);
+        return doc;
+    }
+};
+
+TEST_F(FillCommand, FillsEveryRegionAndPrintsALineEach)
+{
+    const Result r = Fill({dir});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << r.out.toStdString();
+    const QRegularExpression line(QStringLiteral("^region (\\d) tiles (\\d+) coverage (0\\.\\d\\d\\d)$"));
+    int tiles = 0;
+    for (int k = 0; k < 4; ++k) {
+        const auto m = line.match(lines[k]);
+        ASSERT_TRUE(m.hasMatch()) << lines[k].toStdString();
+        EXPECT_EQ(m.captured(1).toInt(), k);
+        EXPECT_GT(m.captured(2).toInt(), 20);
+        EXPECT_GT(m.captured(3).toDouble(), 0.6) << lines[k].toStdString();
+        tiles += m.captured(2).toInt();
+    }
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("total regions 4 tiles %1 coverage 0.").arg(tiles)))
+        << lines[4].toStdString();
+
+    const Document doc = Loaded();
+    EXPECT_EQ(doc.Plan.CellCount(), tiles);
+    EXPECT_EQ(ReadWholeFile(PlanFile()).size(), 4 + 408 * tiles);
+    EXPECT_EQ(test::CheckSavedCells(doc.Network, doc.Plan), "");
+    for (const TCell& c : doc.Plan.Cells)
+        EXPECT_EQ(c.HalfSize, 7.5f);
+}
+
+TEST_F(FillCommand, OptionsSeedsAndOneRegion)
+{
+    const QStringList options{"--shape", "4", "--size", "12,9", "--spacing", "2", "--seed", "99"};
+    ASSERT_EQ(Fill(QStringList{dir} + options).status, 0);
+    const QByteArray first = ReadWholeFile(PlanFile());
+    ASSERT_EQ(Fill(QStringList{dir} + options).status, 0);
+    EXPECT_EQ(ReadWholeFile(PlanFile()), first);
+    const Document doc = Loaded();
+    for (const TCell& c : doc.Plan.Cells) {
+        EXPECT_EQ(c.OutlineCount, 3);
+        EXPECT_EQ(c.HalfSize, 4.5f);
+    }
+    EXPECT_EQ(test::CheckSavedCells(doc.Network, doc.Plan), "");
+
+    // Region 2 alone with squares: its cells are replaced, the others keep theirs, in order.
+    const Result one = Fill({dir, "--region", "2", "--size", "20"});
+    ASSERT_EQ(one.status, 0) << one.err.toStdString();
+    EXPECT_TRUE(one.out.startsWith(QStringLiteral("region 2 tiles "))) << one.out.toStdString();
+    const Document after = Loaded();
+    std::vector<TCell> kept;
+    for (const TCell& c : doc.Plan.Cells)
+        if (c.Region != 2)
+            kept.push_back(c);
+    ASSERT_GT(after.Plan.CellCount(), int(kept.size()));
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(std::memcmp(&after.Plan.Cells[i], &kept[i], sizeof(TCell)), 0) << i;
+    for (size_t i = kept.size(); i < size_t(after.Plan.CellCount()); ++i) {
+        EXPECT_EQ(after.Plan.Cells[i].Region, 2);
+        EXPECT_EQ(after.Plan.Cells[i].HalfSize, 10.0f);
+    }
+    EXPECT_EQ(test::CheckSavedCells(after.Network, after.Plan), "");
+}
+
+TEST_F(FillCommand, RefusedCommandsChangeNoFile)
+{
+    ASSERT_EQ(Fill({dir, "--seed", "5"}).status, 0);
+    const QByteArray plan = ReadWholeFile(PlanFile());
+    const QByteArray vector = ReadWholeFile(QDir(dir).filePath(kVectorFileName));
+    const QList<QStringList> bad = {
+        {dir, "--region", "4"},
+        {dir, "--region", "-1"},
+        {dir, "--region", "first"},
+        {dir, "--shape", "6"},
+        {dir, "--size", "4,15"},
+        {dir, "--size", "15,15,15"},
+        {dir, "--size", "x"},
+        {dir, "--spacing", "0.5"},
+        {dir, "--seed", "-3"},
+        {dir, "--colour", "red"},
+        {dir, dir},
+        {tmp.filePath(QStringLiteral("nowhere"))},
+    };
+    for (const QStringList& args : bad) {
+        const Result r = Fill(args);
+        EXPECT_EQ(r.status, 1) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_EQ(ReadWholeFile(PlanFile()), plan);
+    EXPECT_EQ(ReadWholeFile(QDir(dir).filePath(kVectorFileName)), vector);
+
+    // A project without regions (only the frame).
+    const QString bare = tmp.filePath(QStringLiteral("bare"));
+    ASSERT_EQ(Cli({"new", bare, "--size", "300x300"}).status, 0);
+    const QByteArray barePlan = ReadWholeFile(QDir(bare).filePath(kCellPlanFileName));
+    const Result r = Fill({bare});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("no regions"))) << r.err.toStdString();
+    EXPECT_EQ(ReadWholeFile(QDir(bare).filePath(kCellPlanFileName)), barePlan);
+}
+
+} // namespace
+} // namespace tess::cli
