@@ -114,8 +114,7 @@ ProjectLoadReport LoadProject(Document& doc, const QString& folder)
 
     std::optional<std::vector<TCell>> cells;
     if (present(kCellPlanFileName)) {
-        const QString path = dir.filePath(kCellPlanFileName);
-        cells = CellPlanFromBytes(ReadWholeFile(path), path);
+        cells = ReadCellPlanFile(dir.filePath(kCellPlanFileName));
         report.CellPlanLoaded = true;
     }
 

@@ -227,17 +227,21 @@ void SaveCellPlan(const CellPlan& plan, const QString& path)
     WriteFileAtomic(path, CellPlanToBytes(plan));
 }
 
-void LoadCellPlan(CellPlan& plan, const QString& path)
+std::vector<TCell> ReadCellPlanFile(const QString& path)
 {
-    // Bytes past the largest plan are never used, so a huge file costs no more than a full plan.
+    // Bytes past the largest plan are never used.
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1: cannot open for reading (%2)").arg(path, f.errorString()));
     const QByteArray bytes = f.read(qint64(kCellPlanHeaderSize) + qint64(kCellRecordSize) * kMaxCells);
     if (f.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("%1: read failed (%2)").arg(path, f.errorString()));
-    std::vector<TCell> cells = CellPlanFromBytes(bytes, path);
-    plan.Cells = std::move(cells);
+    return CellPlanFromBytes(bytes, path);
+}
+
+void LoadCellPlan(CellPlan& plan, const QString& path)
+{
+    plan.Cells = ReadCellPlanFile(path);
 }
 
 // ---- drawing ----

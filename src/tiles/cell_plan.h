@@ -109,6 +109,10 @@ QByteArray CellPlanToBytes(const CellPlan& plan);
 // a finite number. Bytes after the last record are ignored.
 std::vector<TCell> CellPlanFromBytes(const QByteArray& bytes, const QString& source);
 
+// Reads and checks the cell plan file `path` (see CellPlanFromBytes) without touching any plan.
+// Only the bytes the largest plan needs are read, so a huge file costs no more than a full plan.
+std::vector<TCell> ReadCellPlanFile(const QString& path);
+
 // Writes the plan to `path` atomically (replacing the file).
 void SaveCellPlan(const CellPlan& plan, const QString& path);
 
