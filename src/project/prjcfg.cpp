@@ -3,6 +3,8 @@
 #include "base/binary_io.h"
 #include "base/error.h"
 
+#include <QFile>
+
 #include <cmath>
 #include <cstring>
 
@@ -93,6 +95,16 @@ void PrjcfgFromBytes(const QByteArray& bytes, Tprjcfg& cfg, const QString& sourc
 
 void SavePrjcfg(const Tprjcfg& cfg, const QString& path) { WriteFileAtomic(path, PrjcfgToBytes(cfg)); }
 
-void LoadPrjcfg(Tprjcfg& cfg, const QString& path) { PrjcfgFromBytes(ReadWholeFile(path), cfg, path); }
+void LoadPrjcfg(Tprjcfg& cfg, const QString& path)
+{
+    // Only the record's bytes are read: whatever follows them is ignored anyway.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("%1: cannot open for reading (%2)").arg(path, f.errorString()));
+    const QByteArray bytes = f.read(kPrjcfgSize);
+    if (f.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("%1: read failed (%2)").arg(path, f.errorString()));
+    PrjcfgFromBytes(bytes, cfg, path);
+}
 
 } // namespace tess
