@@ -12,16 +12,24 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <limits>
 
 namespace tess {
 
@@ -29,6 +37,7 @@ namespace {
 
 constexpr int kStepIntervalMs = 30;
 constexpr int kInitialViewSide = 1000; // the view before the first tick sizes it to the region
+const QString kStepAutoFill = QStringLiteral("Auto Fill");
 
 } // namespace
 
@@ -154,9 +163,28 @@ TileFillerWindow::TileFillerWindow(CellPlan& plan, const Settings& settings, QWi
     auto* deleteFree = button(QStringLiteral("Delete Free "), "Button_deleteFree");
     auto* save = button(QStringLiteral("Save Changes"), "Button_saveChanges");
 
+    spacingBox_ = numberBox("NumberBox_spacing", kMinAutoFillSpacing, kMaxAutoFillSpacing, kDefaultAutoFillSpacing, 0.5);
+    spacingBox_->setDecimals(2);
+    seedBox_ = new QSpinBox(this);
+    seedBox_->setObjectName(QStringLiteral("NumberBox_seed"));
+    seedBox_->setRange(0, std::numeric_limits<int>::max());
+    seedBox_->setValue(int(kDefaultAutoFillSeed));
+    autoFillButton_ = button(QStringLiteral("Auto Fill"), "Button_autoFill");
+    cancelAutoFillButton_ = button(QStringLiteral("Cancel"), "Button_cancelAutoFill");
+    cancelAutoFillButton_->setEnabled(false);
+    autoFillProgress_ = new QProgressBar(this);
+    autoFillProgress_->setObjectName(QStringLiteral("ProgressBar_autoFill"));
+    autoFillProgress_->setRange(0, 1);
+    autoFillProgress_->setValue(0);
+    autoFill_ = new QFutureWatcher<std::shared_ptr<AutoFillJob>>(this);
+    connect(autoFill_, &QFutureWatcherBase::finished, this, &TileFillerWindow::AutoFillDone);
+
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("Label_status"));
     status_->setWordWrap(true);
+    // Room for the longer reports ("Auto Fill: saved ... coverage ...") without clipping.
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    status_->setMinimumHeight(status_->fontMetrics().lineSpacing() * 4);
 
     view_ = new FillerView(filler_, this);
     scroll_ = new QScrollArea(this);
@@ -178,6 +206,15 @@ TileFillerWindow::TileFillerWindow(CellPlan& plan, const Settings& settings, QWi
     side->addWidget(indicator_, 0, Qt::AlignHCenter);
     for (QPushButton* b : {shake, freeze, unfreeze, deleteAll, deleteFree, save})
         side->addWidget(b);
+    auto* autoForm = new QFormLayout;
+    autoForm->addRow(QStringLiteral("Spacing"), spacingBox_);
+    autoForm->addRow(QStringLiteral("Seed"), seedBox_);
+    side->addLayout(autoForm);
+    auto* autoButtons = new QHBoxLayout;
+    autoButtons->addWidget(autoFillButton_);
+    autoButtons->addWidget(cancelAutoFillButton_);
+    side->addLayout(autoButtons);
+    side->addWidget(autoFillProgress_);
     side->addWidget(status_);
     side->addStretch(1);
     auto* sideBox = new QWidget(this);
@@ -226,6 +263,9 @@ TileFillerWindow::TileFillerWindow(CellPlan& plan, const Settings& settings, QWi
         });
     });
 
+    connect(autoFillButton_, &QPushButton::clicked, this, [this] { AutoFill(); });
+    connect(cancelAutoFillButton_, &QPushButton::clicked, this, [this] { CancelAutoFill(); });
+
     connect(view_, &FillerView::Pressed, this, [this](QPointF pos, Qt::KeyboardModifiers mods) {
         Run([&] {
             filler_.PointerDown(TileFiller::ViewToWorld(pos, Scale()), mods.testFlag(Qt::ControlModifier),
@@ -256,6 +296,7 @@ void TileFillerWindow::TilePlanner(const CrackNetwork& net)
     show();
     raise();
     TagCellRegions(plan_, net, settings_.CellPlanScale);
+    ++regionGeneration_; // a running "Auto Fill" was packing for the region before
     filler_.ResetFillerWorld();
     status_->clear();
     for (int k = 0; k < net.RegionCount(); ++k) {
@@ -275,8 +316,145 @@ void TileFillerWindow::TilePlanner(const CrackNetwork& net)
 
 void TileFillerWindow::ResetFiller()
 {
+    ++regionGeneration_;
     filler_.ResetFillerWorld();
     Redraw();
+}
+
+TileFillerWindow::~TileFillerWindow()
+{
+    CancelAutoFill();
+    autoFill_->waitForFinished();
+}
+
+AutoFillParams TileFillerWindow::AutoFillSettings() const
+{
+    AutoFillParams p;
+    p.Shape = shapeBox_->currentIndex();
+    p.Width = float(widthBox_->value());
+    p.Height = float(heightBox_->value()); // disabled for some shapes, yet it sets HalfSize as "Add" does
+    p.Spacing = float(spacingBox_->value());
+    p.Seed = std::uint64_t(seedBox_->value());
+    p.FillerScale = settings_.FillerScale;
+    p.CellPlanScale = settings_.CellPlanScale;
+    return p;
+}
+
+bool TileFillerWindow::IsAutoFilling() const { return autoFillJob_ != nullptr; }
+
+void TileFillerWindow::CancelAutoFill()
+{
+    if (autoFillJob_)
+        autoFillJob_->Cancel->store(true);
+}
+
+void TileFillerWindow::SetAutoFilling(bool running)
+{
+    autoFillButton_->setEnabled(!running);
+    cancelAutoFillButton_->setEnabled(running);
+}
+
+void TileFillerWindow::AutoFill()
+{
+    if (IsAutoFilling())
+        return;
+    if (filler_.FillerRegionIndex() < 0) {
+        status_->setText(QStringLiteral("No region is being filled: select a region and open the Tile Planner."));
+        emit AutoFillFinished();
+        return;
+    }
+    auto job = std::make_shared<AutoFillJob>();
+    job->Params = AutoFillSettings();
+    job->Region = filler_.FillerRegionIndex();
+    job->Generation = regionGeneration_;
+    job->Cancel = std::make_shared<std::atomic<bool>>(false);
+    try {
+        CheckAutoFillParams(job->Params);
+    } catch (const Error& e) {
+        Report({e.message()});
+        emit AutoFillFinished();
+        return;
+    }
+    autoFillJob_ = job;
+    SetAutoFilling(true);
+    autoFillProgress_->setRange(0, 1);
+    autoFillProgress_->setValue(0);
+    status_->setText(QStringLiteral("Auto Fill: packing region %1 ...").arg(job->Region));
+
+    // The worker reads its own copies; progress reaches the bar through the event loop.
+    QPointer<QProgressBar> bar(autoFillProgress_);
+    const TcrackRegion region = filler_.FillerRegion();
+    autoFill_->setFuture(QtConcurrent::run([job, region, bar] {
+        try {
+            const AutoFiller filler(job->Params);
+            job->TileArea = filler.TileArea();
+            int shown = -1;
+            job->Packing = filler.Pack(region, job->Region, [&](int done, int total) {
+                if (done != shown) {
+                    shown = done;
+                    QMetaObject::invokeMethod(
+                        bar, [bar, done, total] {
+                            if (bar) {
+                                bar->setRange(0, total);
+                                bar->setValue(done);
+                            }
+                        },
+                        Qt::QueuedConnection);
+                }
+                return !job->Cancel->load();
+            });
+        } catch (const std::exception& e) {
+            job->Error = QString::fromUtf8(e.what());
+        }
+        return job;
+    }));
+}
+
+void TileFillerWindow::AutoFillDone()
+{
+    const std::shared_ptr<AutoFillJob> job = autoFillJob_;
+    autoFillJob_.reset();
+    SetAutoFilling(false);
+    if (!job)
+        return;
+    if (job->Cancel->load() || job->Packing.Cancelled) {
+        // Cancel wins even when the packing had just finished: nothing changes once it is pressed.
+        status_->setText(QStringLiteral("Auto Fill cancelled: nothing was changed."));
+    } else if (!job->Error.isEmpty()) {
+        Report({QStringLiteral("Auto Fill: %1").arg(job->Error)});
+    } else if (job->Generation != regionGeneration_ || job->Region != filler_.FillerRegionIndex()) {
+        status_->setText(QStringLiteral("Auto Fill dropped: the filler was given another region meanwhile."));
+    } else {
+        Run([&] {
+            const int k = job->Region;
+            const int regionCells = int(std::count_if(plan_.Cells.begin(), plan_.Cells.end(),
+                                                      [k](const TCell& c) { return c.Region == k; }));
+            const int after = plan_.CellCount() - regionCells + int(job->Packing.Tiles.size());
+            if (after > kMaxCells)
+                throw Error(QStringLiteral("Auto Fill: the cell plan would need %1 cells; it holds at most %2. "
+                                           "Nothing was changed.")
+                                .arg(after)
+                                .arg(kMaxCells));
+            FillerSaveResult r;
+            const auto save = [&] {
+                PlacePackedTiles(filler_, job->Packing, job->Params);
+                r = filler_.SaveFillerChanges(plan_);
+            };
+            if (RecordPlanChange)
+                RecordPlanChange(kStepAutoFill, save);
+            else
+                save();
+            const double coverage =
+                job->Packing.RegionArea > 0.0 ? job->TileArea * r.Saved / job->Packing.RegionArea : 0.0;
+            Report({QStringLiteral("Auto Fill: saved %1 tiles as cells of region %2, coverage %3.")
+                        .arg(r.Saved)
+                        .arg(k)
+                        .arg(coverage, 0, 'f', 3)});
+            emit CellPlanChanged();
+        });
+    }
+    autoFillProgress_->setValue(autoFillProgress_->maximum());
+    emit AutoFillFinished();
 }
 
 void TileFillerWindow::StepOnce()

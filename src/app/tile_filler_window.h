@@ -4,21 +4,28 @@
 // (tiles/filler_world.h); this window holds the controls, steps the world every 30 ms while it is
 // shown and paints the visible part of the world.
 
+#include "tiles/auto_fill.h"
 #include "tiles/filler_world.h"
 
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QButtonGroup;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QSpinBox;
 class QTimer;
+template <typename T>
+class QFutureWatcher;
 
 namespace tess {
 
@@ -74,6 +81,7 @@ public:
     // The cell plan and the settings (FillerScale, CellPlanScale) belong to the caller and must
     // outlive the window.
     TileFillerWindow(CellPlan& plan, const Settings& settings, QWidget* parent = nullptr);
+    ~TileFillerWindow() override;
 
     // The main window's "Tile Planner" command, in its order: draw the gravity indicator, show the
     // window, tag every cell with its region, reset the world, then (if a region is selected) set
@@ -91,6 +99,18 @@ public:
     // the change for undo. Unset, the change just runs.
     std::function<void(const QString& name, const std::function<void()>& change)> RecordPlanChange;
 
+    // "Auto Fill": packs the region being filled with the shape, size, spacing and seed of the
+    // window's boxes on a worker thread (progress bar, "Cancel"; the window goes on stepping and
+    // answering meanwhile), then empties the world, adds the tiles frozen and saves them through
+    // "Save Changes" (recorded as "Auto Fill"). Cancelled, or overtaken by "Tile Planner" or a
+    // reset of the filler, it changes nothing. AutoFillFinished follows in every case.
+    void AutoFill();
+    void CancelAutoFill();
+    bool IsAutoFilling() const;
+    // The parameters "Auto Fill" would use now; also what the main window's "Auto Fill All
+    // Regions" takes.
+    AutoFillParams AutoFillSettings() const;
+
     TileFiller& Filler() { return filler_; }
     FillerView* View() const { return view_; }
     QTimer* StepTimer() const { return timer_; }
@@ -103,6 +123,8 @@ signals:
     void CellPlanChanged();
     // Lines for the main window's text box (cells skipped on loading, tiles not saved).
     void Messages(const QStringList& lines);
+    // An "Auto Fill" ended: saved, cancelled, dropped or refused (see StatusText).
+    void AutoFillFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,6 +136,19 @@ private:
     void UpdateHeightBox();
     float Scale() const;
     void Redraw();
+    void SetAutoFilling(bool running);
+    void AutoFillDone();
+
+    // What a running "Auto Fill" packs and the result it hands back.
+    struct AutoFillJob {
+        AutoFillParams Params;
+        int Region = -1;
+        unsigned Generation = 0; // FillerRegion generation it was started for
+        std::shared_ptr<std::atomic<bool>> Cancel;
+        RegionPacking Packing;
+        double TileArea = 0.0;
+        QString Error;
+    };
 
     CellPlan& plan_;
     const Settings& settings_;
@@ -131,6 +166,14 @@ private:
     QLabel* status_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     FillerView* view_ = nullptr;
+    QDoubleSpinBox* spacingBox_ = nullptr;
+    QSpinBox* seedBox_ = nullptr;
+    QPushButton* autoFillButton_ = nullptr;
+    QPushButton* cancelAutoFillButton_ = nullptr;
+    QProgressBar* autoFillProgress_ = nullptr;
+    QFutureWatcher<std::shared_ptr<AutoFillJob>>* autoFill_ = nullptr;
+    std::shared_ptr<AutoFillJob> autoFillJob_;
+    unsigned regionGeneration_ = 0; // counts region changes: "Tile Planner", resets
 };
 
 } // namespace tess
