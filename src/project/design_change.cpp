@@ -2,6 +2,7 @@
 
 #include "project/document.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tess {
@@ -91,7 +92,9 @@ std::uint64_t CrackPathTraits::Hash(const TcrackPathA& p)
     h.AddValue(p.Selected);
     h.AddValue(p.BoundEx);
     h.AddValue(p.bound);
-    h.Add(p.pn, sizeof(p.pn));
+    // The points in use only: equal paths have equal points in use, and Same still compares every
+    // slot. Hashing the 200 slots would make recording a step on a large network ten times slower.
+    h.Add(p.pn, std::size_t(std::clamp(p.ct, 0, kMaxPathPoints)) * sizeof(TcrackPoint));
     return h.Value();
 }
 

@@ -3,9 +3,16 @@
 // records that were removed and inserted, so that an undo step holds only what a command changed:
 // a line that cuts two paths stores those two paths and the new pieces, not the whole network.
 //
-// The edit is found with Myers' O(ND) difference algorithm after the common head and tail are
-// skipped; when the two versions differ in more than kMaxDeltaEdits records the whole differing
-// middle is stored instead (still exact, only larger).
+// After the common head and tail are skipped, the differing middle is matched three ways and the
+// match keeping most records is stored (any of them is exact; they differ only in size):
+//   - position by position, the rest appended or cut off: what inserting a line does (paths cut in
+//     place, pieces appended), however many paths it cuts;
+//   - in order, records of the old version dropped where they do not match, the rest appended:
+//     deletions (Trim All, Del Line) and a region's cells replaced ("Save Changes");
+//   - Myers' O(ND) difference, the smallest edit for any other pattern (insertions in the
+//     middle), tried only when it can do better and only up to kMaxDeltaEdits edits and
+//     kMaxDeltaWork record comparisons, so that its time and memory stay bounded.
+// When nothing matches, the whole differing middle is stored.
 //
 // Traits describe the record:
 //   static std::uint64_t Hash(const T&)            a hash of what Same compares, position aside
@@ -17,11 +24,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tess {
 
 inline constexpr int kMaxDeltaEdits = 1000;
+inline constexpr long long kMaxDeltaWork = 4'000'000;
 
 template <typename T, typename Traits>
 class SequenceDelta {
@@ -61,6 +70,10 @@ private:
     };
 
     bool Apply(std::vector<T>& table, bool forward) const;
+    // Myers' difference of a[0..N) and b[0..M) (same(x, y): a[x] matches b[y]): the kept pairs of
+    // a smallest edit, into `kept`; false when every edit needs more than maxEdits steps.
+    template <typename Same>
+    static bool MyersKept(int N, int M, int maxEdits, const Same& same, std::vector<std::pair<int, int>>& kept);
 
     std::vector<Hunk> hunks_;
     int sizeBefore_ = 0;
@@ -110,12 +123,51 @@ SequenceDelta<T, Traits> SequenceDelta<T, Traits>::Between(const std::vector<T>&
                Traits::Same(before[std::size_t(head + x)], head + x, after[std::size_t(head + y)], head + y);
     };
 
-    // Forward pass; trace[d][k + d] is the furthest x reached on diagonal k = x - y after d edits.
-    const int maxD = std::min(N + M, kMaxDeltaEdits);
+    // Each candidate is the list of kept pairs (x, y), increasing in both.
+    using Pairs = std::vector<std::pair<int, int>>;
+    Pairs kept;
+    for (int i = 0; i < std::min(N, M); ++i) // position by position
+        if (same(i, i))
+            kept.emplace_back(i, i);
+    {
+        Pairs inOrder; // old records dropped until the next new one matches
+        for (int x = 0, y = 0; x < N && y < M; ++x)
+            if (same(x, y))
+                inOrder.emplace_back(x, y++);
+        if (inOrder.size() > kept.size())
+            kept.swap(inOrder);
+    }
+    const long long cheapEdits = (long long)N + M - 2 * (long long)kept.size();
+    const long long cap =
+        std::min({(long long)kMaxDeltaEdits, cheapEdits - 1, kMaxDeltaWork / ((long long)N + M)});
+    if (cap > 0) {
+        Pairs myers;
+        if (MyersKept(N, M, int(cap), same, myers))
+            kept.swap(myers);
+    }
+
+    int bx = 0, ay = 0;
+    for (const auto& [kx, ky] : kept) {
+        if (kx > bx || ky > ay)
+            addHunk(bx, kx, ay, ky);
+        bx = kx + 1;
+        ay = ky + 1;
+    }
+    if (bx < N || ay < M)
+        addHunk(bx, N, ay, M);
+    return d;
+}
+
+template <typename T, typename Traits>
+template <typename Same>
+bool SequenceDelta<T, Traits>::MyersKept(int N, int M, int maxEdits, const Same& same,
+                                         std::vector<std::pair<int, int>>& kept)
+{
+    // Forward pass; trace[e][k + e] is the furthest x reached on diagonal k = x - y after e edits.
     std::vector<std::vector<int>> trace;
     int found = -1;
-    for (int e = 0; e <= maxD && found < 0; ++e) {
-        std::vector<int> v(std::size_t(2 * e + 1));
+    for (int e = 0; e <= maxEdits && found < 0; ++e) {
+        std::vector<int> v(static_cast<std::size_t>(2 * e + 1));
         const std::vector<int>* prev = e > 0 ? &trace.back() : nullptr;
         auto at = [&](int k) { return (*prev)[std::size_t(k + e - 1)]; };
         for (int k = -e; k <= e; k += 2) {
@@ -123,9 +175,9 @@ SequenceDelta<T, Traits> SequenceDelta<T, Traits>::Between(const std::vector<T>&
             if (e == 0)
                 x = 0;
             else if (k == -e || (k != e && at(k - 1) < at(k + 1)))
-                x = at(k + 1); // down: after[y] inserted
+                x = at(k + 1); // down: b[y] inserted
             else
-                x = at(k - 1) + 1; // right: before[x] removed
+                x = at(k - 1) + 1; // right: a[x] removed
             int y = x - k;
             while (x < N && y < M && same(x, y)) {
                 ++x;
@@ -139,13 +191,11 @@ SequenceDelta<T, Traits> SequenceDelta<T, Traits>::Between(const std::vector<T>&
         }
         trace.push_back(std::move(v));
     }
-    if (found < 0) {
-        addHunk(0, N, 0, M); // too different: the whole middle
-        return d;
-    }
+    if (found < 0)
+        return false;
 
-    // Backward pass: the kept pairs (x, y), last first.
-    std::vector<std::pair<int, int>> kept;
+    // Backward pass: the kept pairs, last first.
+    kept.clear();
     int x = N, y = M;
     for (int e = found; e > 0; --e) {
         const std::vector<int>& prev = trace[std::size_t(e - 1)];
@@ -170,17 +220,7 @@ SequenceDelta<T, Traits> SequenceDelta<T, Traits>::Between(const std::vector<T>&
         --y;
     }
     std::reverse(kept.begin(), kept.end());
-
-    int bx = 0, ay = 0;
-    for (const auto& [kx, ky] : kept) {
-        if (kx > bx || ky > ay)
-            addHunk(bx, kx, ay, ky);
-        bx = kx + 1;
-        ay = ky + 1;
-    }
-    if (bx < N || ay < M)
-        addHunk(bx, N, ay, M);
-    return d;
+    return true;
 }
 
 template <typename T, typename Traits>

@@ -42,7 +42,7 @@ bool Equal(const std::vector<TcrackPathA>& a, const std::vector<TcrackPathA>& b)
 
 TEST(SequenceDelta, EveryKindOfEditGoesBothWaysExactly)
 {
-    enum Kind { ChangeAndAppend, Delete, Insert, Mixed, Unrelated };
+    enum Kind { ChangeAndAppend, Delete, Insert, Mixed, Unrelated, DeleteAndAppend };
     const struct {
         Kind kind;
         int size;
@@ -53,9 +53,12 @@ TEST(SequenceDelta, EveryKindOfEditGoesBothWaysExactly)
         {Delete, 500, 40, 40},          // Trim All, Del Line: later paths move down, cpid renumbered
         {Insert, 300, 5, 5},
         {Mixed, 400, 30, 90},
-        {Delete, 3000, 1500, 4500},     // more edits than the search follows: the whole middle
         {Unrelated, 200, 0, 400},       // another file loaded
         {ChangeAndAppend, 0, 3, 3},     // from an empty table
+        // More edits than the general search follows, in the patterns of the commands.
+        {ChangeAndAppend, 3000, 2400, 3600}, // a long line through a dense network
+        {Delete, 3000, 1500, 1500},
+        {DeleteAndAppend, 3000, 2400, 2400}, // a region's cells replaced
     };
     Random rng(7);
     for (const auto& c : cases) {
@@ -72,6 +75,11 @@ TEST(SequenceDelta, EveryKindOfEditGoesBothWaysExactly)
                     after.push_back(Paths(1, rng)[0]);
             } else if (k == Delete && n > 0) {
                 after.erase(after.begin() + std::ptrdiff_t(rng.Below(n)));
+            } else if (k == DeleteAndAppend) {
+                if (n > 0 && e % 2 == 0)
+                    after.erase(after.begin() + std::ptrdiff_t(rng.Below(n)));
+                else
+                    after.push_back(Paths(1, rng)[0]);
             } else if (k == Insert) {
                 after.insert(after.begin() + std::ptrdiff_t(rng.Below(n + 1)), Paths(1, rng)[0]);
             }
