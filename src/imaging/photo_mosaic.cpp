@@ -350,6 +350,7 @@ QRectF PhotoAreaNeeded(const PieceGeometry& geo)
 // finer resolution than the square's. Returns the picture and the area it actually covers.
 QImage ReadPhotoArea(const QString& path, double A, const QRectF& area, QRectF& covered, QString& error)
 {
+    AllowLargePictures();
     QImageReader reader(path);
     reader.setAutoTransform(false);
     const QSize size = reader.size();

@@ -20,8 +20,11 @@ QString ReaderError(const QString& path, const QImageReader& reader)
 
 } // namespace
 
+void AllowLargePictures() { QImageReader::setAllocationLimit(kPictureAllocationLimitMB); }
+
 QImage ReadPhotoPicture(const QString& path, QString& error)
 {
+    AllowLargePictures();
     QImageReader reader(path);
     reader.setAutoTransform(false);
     QImage img = reader.read();
@@ -34,6 +37,7 @@ QImage ReadPhotoPicture(const QString& path, QString& error)
 
 QImage ReadPhotoSquare(const QString& path, int maxSide, QString& error)
 {
+    AllowLargePictures();
     QImageReader reader(path);
     reader.setAutoTransform(false);
     const QSize size = reader.size();

@@ -7,6 +7,15 @@
 
 namespace tess {
 
+// Qt's decoders refuse pictures above an allocation limit, 128 MB by default: less than one
+// 48-megapixel photo needs. Every reader of pictures the user chose (source pictures, photos)
+// raises it to this, enough for 150 million pixels at 8 bytes a pixel.
+inline constexpr int kPictureAllocationLimitMB = int(150'000'000LL * 8 / (1024 * 1024)) + 1;
+
+// Sets that limit, process-wide and the same on every call, so what a reader accepts does not
+// depend on which reader ran first.
+void AllowLargePictures();
+
 // The whole picture; a null image and `error` set when the file cannot be read.
 QImage ReadPhotoPicture(const QString& path, QString& error);
 

@@ -19,8 +19,7 @@ QString LoadFailed(const QString& path) { return QStringLiteral("Loading bitmap 
 
 QImage LoadPictureFile(const QString& path)
 {
-    // Deliberately process-wide and the same on every call: the limit Qt applies to every decoder.
-    QImageReader::setAllocationLimit(kPictureAllocationLimitMB);
+    AllowLargePictures();
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

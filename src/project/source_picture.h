@@ -3,6 +3,7 @@
 // picture, the edge layer computed from it, and PNG encoding for the project folder.
 
 #include "base/geometry.h"
+#include "imaging/photo_picture.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -17,9 +18,8 @@ class Document;
 // no side above kMaxSourceSide. A header that claims more is refused before anything is decoded.
 inline constexpr qint64 kMaxSourcePixels = 150'000'000;
 inline constexpr int kMaxSourceSide = 32000;
-// Qt's decoders refuse images above an allocation limit (128 MB by default, less than one large
-// photo needs). It is raised to what the largest accepted picture needs at 8 bytes a pixel.
-inline constexpr int kPictureAllocationLimitMB = int(kMaxSourcePixels * 8 / (1024 * 1024)) + 1;
+// The decoders' allocation limit (imaging/photo_picture.h) admits the largest accepted picture.
+static_assert(qint64(kPictureAllocationLimitMB) * 1024 * 1024 >= kMaxSourcePixels * 8);
 // Threshold of the edge layer's gradient sum.
 inline constexpr int kEdgeThreshold = 100;
 // Clear value of the edge layer under the edge map (its border pixels keep it).

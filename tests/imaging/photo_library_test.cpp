@@ -1,4 +1,5 @@
 #include "imaging/photo_library.h"
+#include "imaging/photo_picture.h"
 
 #include "base/binary_io.h"
 #include "base/error.h"
@@ -6,6 +7,7 @@
 #include "../support/file_size_limit.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -303,6 +305,32 @@ TEST(PhotoLibrary, SaveIntoAMissingFolderFailsAndWritesNothing)
     SavedLibrary s;
     EXPECT_THROW(s.library.SavePhotoLib(s.dir.filePath(QStringLiteral("no/such/lib"))), Error);
     EXPECT_FALSE(QFile::exists(s.dir.filePath(QStringLiteral("no/such/lib.list"))));
+}
+
+// Qt's decoders refuse pictures above a process-wide allocation limit, by default 128 MB: less than
+// one 48-megapixel photo. Here a limit of 1 MB stands for it, below these 4 MB photos: the photo
+// readers must raise it themselves, not depend on a source picture having been loaded first.
+TEST(PhotoLibrary, PhotosLargerThanTheDecodersDefaultLimitAreRead)
+{
+    QTemporaryDir dir;
+    const QStringList photos = WritePhotos(dir, 2, 31, 1200, 900);
+    const int before = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    std::optional<std::vector<TPattern>> samples;
+    QString buildError;
+    try {
+        samples = BuildPhotoSamples(photos, 50);
+    } catch (const Error& e) {
+        buildError = e.message();
+    }
+    QImageReader::setAllocationLimit(1);
+    QString squareError;
+    const QImage square = ReadPhotoSquare(photos[1], 0, squareError);
+    QImageReader::setAllocationLimit(before);
+
+    ASSERT_TRUE(samples.has_value()) << buildError.toStdString();
+    EXPECT_EQ(samples->size(), 2u);
+    EXPECT_EQ(square.size(), QSize(900, 900)) << squareError.toStdString();
 }
 
 // The sample file fails only at its last bytes, which stay in the write buffer until the end: the
