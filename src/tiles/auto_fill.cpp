@@ -1016,8 +1016,8 @@ private:
         }
         for (const Stretch& st : stretches) {
             std::vector<double> xs = st.xs;
-            if (bestVotes > 0)
-                if (const auto d = reach(st, bestPhase); d && *d > 0.0) {
+            if (bestVotes > 0 && !st.back.empty())
+                if (const auto d = reach(st, bestPhase); d && *d > 1e-9) {
                     std::vector<double> moved = xs;
                     bool ok = true;
                     for (size_t i = 0; i < moved.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include "tiles/auto_fill.h"
 
+#include "../crack/region_networks.h"
 #include "auto_fill_fixtures.h"
 #include "filler_fixtures.h"
 #include "base/error.h"
@@ -107,6 +108,30 @@ TEST(AutoFill, IrregularRegionsReachTwoThirdsAndEveryShapeStaysClean)
         for (const TCell& cell : shaped.Cells)
             EXPECT_EQ(cell.HalfSize, 6.0f);
     }
+}
+
+// Small regions of a jittered grid with bent sides, as in the benchmark design (rows that can
+// slide along by a hair less than nothing once broke the column alignment).
+TEST(AutoFill, JitteredGridRegionsStayClean)
+{
+    Random rng(200);
+    test::GridNetworkOptions opt;
+    opt.cols = 20;
+    opt.rows = 10;
+    opt.cell = 140.0f;
+    opt.maxInnerPoints = 3;
+    CrackNetwork net = test::MakeGridNetwork(rng, opt);
+    QStringList listing;
+    RebuildRegions(net, listing);
+    ASSERT_EQ(net.RegionCount(), 200);
+    std::vector<int> some;
+    for (int k = 40; k < 60; ++k)
+        some.push_back(k);
+    CellPlan plan;
+    const AutoFillSummary s = AutoFillRegions(net, some, plan, Squares());
+    EXPECT_EQ(s.RegionsFilled, 20);
+    EXPECT_GT(s.Coverage, 0.55);
+    EXPECT_EQ(CheckSavedCells(net, plan), "");
 }
 
 // A saved cell is exactly the cell "Save Changes" makes of a frozen tile at the cell's world
