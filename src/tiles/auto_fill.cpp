@@ -1268,6 +1268,10 @@ std::vector<RegionPacking> PackRegions(const AutoFiller& filler, const CrackNetw
     if (threads == 1) {
         // On the calling thread alone: the callback is asked inside each region as well.
         for (int i = 0; i < total && !stop; ++i) {
+            if (progress && !progress(i, total)) {
+                stop = true;
+                break;
+            }
             const int k = list[size_t(i)];
             out[size_t(i)] = filler.Pack(net.CrackRegions[size_t(k)], k, [&](int, int) {
                 if (progress && !progress(i, total))
