@@ -1,6 +1,7 @@
 #include "cli/photo_commands.h"
 
 #include "base/error.h"
+#include "base/picture_file.h"
 #include "base/settings.h"
 #include "cli/args.h"
 #include "cli/project_commands.h"
@@ -10,37 +11,12 @@
 #include "project/project_folder.h"
 
 #include <QFileInfo>
-#include <QImageWriter>
-#include <QSaveFile>
 
 #include <climits>
 
 namespace tess::cli {
 
 namespace {
-
-// Checked before the render starts, so that a bad name costs no work and changes nothing.
-QByteArray PictureFormat(const QString& fileName)
-{
-    const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
-    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
-        throw Error(QStringLiteral("%1: cannot write a picture of this type (use .png, .jpg or .bmp)").arg(fileName));
-    return format;
-}
-
-void WritePicture(const QImage& image, const QString& fileName, const QByteArray& format)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("%1: cannot be written (%2)").arg(fileName, file.errorString()));
-    QImageWriter writer(&file, format);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        throw Error(QStringLiteral("%1: the picture could not be written (%2)").arg(fileName, writer.errorString()));
-    }
-    if (!file.commit())
-        throw Error(QStringLiteral("%1: cannot be written (%2)").arg(fileName, file.errorString()));
-}
 
 } // namespace
 
@@ -73,7 +49,8 @@ int RunPhotoMosaic(const QStringList& args, std::FILE* out)
             throw Error(QStringLiteral("--adjust: %1 lies outside 0..1").arg(cl.value(QStringLiteral("adjust"))));
     }
     const QString outName = cl.value(QStringLiteral("out"));
-    const QByteArray format = outName.isEmpty() ? QByteArray() : PictureFormat(outName);
+    if (!outName.isEmpty())
+        PictureFormatOf(outName); // a bad name is refused before the render costs any work
 
     Document doc;
     LoadProject(doc, cl.positional[0]);
@@ -113,7 +90,7 @@ int RunPhotoMosaic(const QStringList& args, std::FILE* out)
             Print(out, QStringLiteral("region %1 skipped: no photo sample is large enough for it\n").arg(k));
     }
     if (!outName.isEmpty())
-        WritePicture(doc.MosaicBitmap, outName, format);
+        SavePictureFile(doc.MosaicBitmap, outName);
     return 0;
 }
 

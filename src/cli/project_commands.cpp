@@ -2,6 +2,7 @@
 
 #include "base/binary_io.h"
 #include "base/error.h"
+#include "base/picture_file.h"
 #include "base/settings.h"
 #include "cli/args.h"
 #include "crack/crossings.h"
@@ -198,13 +199,7 @@ int RunRegions(const QStringList& args, std::FILE* out)
         const QString png = cl.value(QStringLiteral("preview"));
         QImage preview;
         DrawRegionPreview(preview, doc.Network, doc.Prjcfg.WidthPx, doc.Prjcfg.HeightPx, doc.Rng);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        const QByteArray format = QFileInfo(png).suffix().toLower().toLatin1();
-        if (!preview.save(&buffer, format.isEmpty() ? "PNG" : format.constData()))
-            throw Error(QStringLiteral("%1: cannot write a picture of this type (use .png, .jpg or .bmp)").arg(png));
-        WriteFileAtomic(png, bytes);
+        SavePictureFile(preview, png);
     }
     for (const QString& l : listing)
         Print(out, l + QLatin1Char('\n'));

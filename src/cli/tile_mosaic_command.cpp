@@ -2,6 +2,7 @@
 
 #include "base/binary_io.h"
 #include "base/error.h"
+#include "base/picture_file.h"
 #include "base/settings.h"
 #include "cli/args.h"
 #include "cli/project_commands.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -32,22 +32,6 @@ namespace {
 
 const QString kUsage =
     QStringLiteral("tessarine-cli tile-mosaic DIR [--tilelib NAME] [--dither D] [--out PNG] [--bom CSV]");
-
-// The picture in the format its file name's extension names, as "Save Pic" writes it.
-QByteArray PictureBytes(const QImage& image, const QString& fileName)
-{
-    const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
-    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
-        throw Error(QStringLiteral("--out: no picture format can be written for the extension \"%1\" of %2")
-                        .arg(QFileInfo(fileName).suffix(), fileName));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (!writer.write(image))
-        throw Error(QStringLiteral("%1: the picture could not be encoded (%2)").arg(fileName, writer.errorString()));
-    return bytes;
-}
 
 // Writes every file or none: each one atomically, and when one fails the files written before it
 // get their previous content back (or are removed when they were new).
@@ -144,7 +128,7 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
     files.emplace_back(QDir(folder).filePath(kCellPlanFileName), CellPlanToBytes(doc.Plan));
     if (cl.has(QStringLiteral("out")))
         files.emplace_back(cl.value(QStringLiteral("out")),
-                           PictureBytes(doc.MosaicBitmap, cl.value(QStringLiteral("out"))));
+                           EncodePicture(doc.MosaicBitmap, cl.value(QStringLiteral("out"))));
     if (cl.has(QStringLiteral("bom")))
         files.emplace_back(cl.value(QStringLiteral("bom")), BomCsv(bom));
     WriteAllOrNothing(files);

@@ -171,7 +171,7 @@ TEST_F(PhotoCommands, PhotoMosaicRefusalsWriteNothing)
         {{dir, "--lib", emptyLib, "--out", png}, "The photo library is empty"},
         {{dir, "--lib", tmp.filePath(QStringLiteral("nothing.lib")), "--out", png}, "nothing.lib"},
         {{dir, "--out", png}, "--lib is required"},
-        {{dir, "--lib", lib, "--out", tmp.filePath(QStringLiteral("never.xyz"))}, "cannot write a picture of this type"},
+        {{dir, "--lib", lib, "--out", tmp.filePath(QStringLiteral("never.xyz"))}, "no picture format can be written"},
         {{tmp.filePath(QStringLiteral("noproject")), "--lib", lib, "--out", png}, "noproject"},
     };
     for (const Case& c : cases) {
