@@ -1,6 +1,8 @@
 #include "cli/commands.h"
 
 #include "base/error.h"
+#include "cli/demo_command.h"
+#include "cli/fill_command.h"
 #include "cli/gcode_command.h"
 #include "cli/photo_commands.h"
 #include "cli/project_commands.h"
@@ -47,7 +49,11 @@ const char* const kUsage =
     "      read the cell colours from the source picture, choose the tiles (dithering when D\n"
     "      is given) and save the plan; --out the mosaic picture, --bom the bill of materials\n"
     "  tilelibs [--info NAME]\n"
-    "      list the tile libraries; --info: that library's information text\n";
+    "      list the tile libraries; --info: that library's information text\n"
+    "  fill DIR [--region K|all] [--shape N] [--size W,H] [--spacing S] [--seed N]\n"
+    "      pack tiles into a region (or all) automatically; one line per region\n"
+    "  demo OUTDIR\n"
+    "      build a complete design from built-in data only and print where the pictures are\n";
 
 struct Command {
     const char* name;
@@ -55,7 +61,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tile-mosaic", RunTileMosaic}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic},
+    {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tile-mosaic", RunTileMosaic}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic}, {"fill", RunFill}, {"demo", RunDemo},
 };
 
 } // namespace
