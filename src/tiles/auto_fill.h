@@ -42,7 +42,8 @@ class TileFiller;
 
 // The filler's overlap rule counts two tiles as overlapping while their polygons are closer than
 // the Box2D polygon skin (b2_polygonRadius = 0.01 world units = 1 cell-plan unit). Automatic tiles
-// keep at least this gap, a quarter unit above the skin to stay clear of 32-bit rounding.
+// keep at least this gap, a tenth of a unit above the skin: far above 32-bit rounding, and every
+// saved tile is checked with the exact rule all the same.
 inline constexpr float kMinAutoFillSpacing = 1.1f;
 inline constexpr float kMaxAutoFillSpacing = 100.0f;
 inline constexpr float kDefaultAutoFillSpacing = kMinAutoFillSpacing;
