@@ -441,16 +441,14 @@ namespace {
 // for the point and distance tests.
 class OutlineIndex {
 public:
-    OutlineIndex(const TcrackRegion& shape, double cellHint)
+    // `holes` are the outlines of regions lying inside this one: their segments count as outline
+    // too, so the crossing test leaves them out and tiles keep the spacing from them.
+    OutlineIndex(const TcrackRegion& shape, const std::vector<TcrackRegion>& holes, double cellHint)
     {
-        const int ct = std::min<int>(shape.ct, int(shape.pn.size()));
-        for (int i = 0; i < ct; ++i) {
-            const TPointF a = shape.pn[size_t(i)];
-            const TPointF b = shape.pn[size_t((i + 1) % ct)];
-            if (a.x == b.x && a.y == b.y)
-                continue;
-            segs_.push_back({{a.x, a.y}, {b.x, b.y}});
-        }
+        AddLoop(shape);
+        const size_t outerSegments = segs_.size();
+        for (const TcrackRegion& hole : holes)
+            AddLoop(hole);
         lo_ = {kInf, kInf};
         hi_ = {-kInf, -kInf};
         for (const Seg& s : segs_)
@@ -458,7 +456,7 @@ public:
                 lo_ = {std::min(lo_.x, p.x), std::min(lo_.y, p.y)};
                 hi_ = {std::max(hi_.x, p.x), std::max(hi_.y, p.y)};
             }
-        if (segs_.size() < 3 || !std::isfinite(lo_.x) || !std::isfinite(hi_.x) || !std::isfinite(lo_.y) ||
+        if (outerSegments < 3 || !std::isfinite(lo_.x) || !std::isfinite(hi_.x) || !std::isfinite(lo_.y) ||
             !std::isfinite(hi_.y)) {
             segs_.clear();
             return;
@@ -525,6 +523,18 @@ public:
                 }
             }
         return false;
+    }
+
+    void AddLoop(const TcrackRegion& loop)
+    {
+        const int ct = std::min<int>(loop.ct, int(loop.pn.size()));
+        for (int i = 0; i < ct; ++i) {
+            const TPointF a = loop.pn[size_t(i)];
+            const TPointF b = loop.pn[size_t((i + 1) % ct)];
+            if (a.x == b.x && a.y == b.y)
+                continue;
+            segs_.push_back({{a.x, a.y}, {b.x, b.y}});
+        }
     }
 
     struct Seg {
@@ -657,10 +667,10 @@ private:
 // One region's packing run.
 class RegionPacker {
 public:
-    RegionPacker(const AutoFiller::Lattice& lat, const AutoFillParams& params, const TcrackRegion& shape, int k,
-                 const AutoFillProgress& progress)
+    RegionPacker(const AutoFiller::Lattice& lat, const AutoFillParams& params, const TcrackRegion& shape,
+                 const std::vector<TcrackRegion>& holes, int k, const AutoFillProgress& progress)
         : lat_(lat), g_(double(params.Spacing)), m_(double(params.Spacing) / 2),
-          outline_(shape, std::max(lat.Radius, 1.0)),
+          outline_(shape, holes, std::max(lat.Radius, 1.0)),
           rng_(params.Seed ^ (std::uint64_t(std::uint32_t(k)) * 0xD1B54A32D192ED03ull)), progress_(progress)
     {
     }
@@ -1174,16 +1184,21 @@ double OutlineArea(const TcrackRegion& region)
     return std::fabs(area2) / 2.0;
 }
 
-RegionPacking AutoFiller::Pack(const TcrackRegion& region, int k, const AutoFillProgress& progress) const
+RegionPacking AutoFiller::Pack(const TcrackRegion& region, int k, const AutoFillProgress& progress,
+                                const std::vector<TcrackRegion>& holes) const
 {
     // The filler's own view of the region: scaled to cell-plan units and moved to FillerOrigin,
-    // exactly as SetupFillerRegion does it.
+    // exactly as SetupFillerRegion does it; the holes go the same way.
     const TcrackRegion scaled = ScaleRegion(region, params_.FillerScale);
-    const TcrackRegion shape = OffsetRegion(scaled, {-scaled.bound.Left, -scaled.bound.Top});
+    const TPointF offset{-scaled.bound.Left, -scaled.bound.Top};
+    const TcrackRegion shape = OffsetRegion(scaled, offset);
+    std::vector<TcrackRegion> holeShapes;
+    for (const TcrackRegion& hole : holes)
+        holeShapes.push_back(OffsetRegion(ScaleRegion(hole, params_.FillerScale), offset));
     RegionPacking packing;
     packing.Region = k;
     packing.RegionArea = OutlineArea(shape);
-    RegionPacker packer(*lattice_, params_, shape, k, progress);
+    RegionPacker packer(*lattice_, params_, shape, holeShapes, k, progress);
     const auto tiles = packer.Run();
     if (!tiles) {
         packing.Cancelled = true;
@@ -1194,6 +1209,25 @@ RegionPacking AutoFiller::Pack(const TcrackRegion& region, int k, const AutoFill
         packing.Tiles.push_back({float(t.centre.x / kCellUnitsPerWorld), float(t.centre.y / kCellUnitsPerWorld),
                                  float(std::remainder(t.angle, 2 * kPi))});
     return packing;
+}
+
+std::vector<TcrackRegion> NestedRegions(const CrackNetwork& net, int k)
+{
+    std::vector<TcrackRegion> nested;
+    if (k < 0 || k >= net.RegionCount())
+        return nested;
+    const TcrackRegion& outer = net.CrackRegions[size_t(k)];
+    for (int j = 0; j < net.RegionCount(); ++j) {
+        const TcrackRegion& r = net.CrackRegions[size_t(j)];
+        if (j == k || r.pn.empty() || r.bound.Left < outer.bound.Left || r.bound.Top < outer.bound.Top ||
+            r.bound.Right > outer.bound.Right || r.bound.Bottom > outer.bound.Bottom)
+            continue;
+        // A neighbour shares outline with this region and lies outside it; a nested region lies
+        // wholly inside.
+        if (std::all_of(r.pn.begin(), r.pn.end(), [&](TPointF p) { return PointInRegion(p, outer); }))
+            nested.push_back(r);
+    }
+    return nested;
 }
 
 // ---- into the filler and the cell plan ----
@@ -1273,11 +1307,14 @@ std::vector<RegionPacking> PackRegions(const AutoFiller& filler, const CrackNetw
                 break;
             }
             const int k = list[size_t(i)];
-            out[size_t(i)] = filler.Pack(net.CrackRegions[size_t(k)], k, [&](int, int) {
-                if (progress && !progress(i, total))
-                    stop = true;
-                return !stop.load();
-            });
+            out[size_t(i)] = filler.Pack(
+                net.CrackRegions[size_t(k)], k,
+                [&](int, int) {
+                    if (progress && !progress(i, total))
+                        stop = true;
+                    return !stop.load();
+                },
+                NestedRegions(net, k));
         }
     } else {
         std::mutex mutex;
@@ -1292,7 +1329,8 @@ std::vector<RegionPacking> PackRegions(const AutoFiller& filler, const CrackNetw
                     if (i >= total || stop.load())
                         return;
                     const int k = list[size_t(i)];
-                    out[size_t(i)] = filler.Pack(net.CrackRegions[size_t(k)], k, [&](int, int) { return !stop.load(); });
+                    out[size_t(i)] = filler.Pack(net.CrackRegions[size_t(k)], k, [&](int, int) { return !stop.load(); },
+                                                 NestedRegions(net, k));
                     {
                         std::lock_guard<std::mutex> lock(mutex);
                         ++finished;
@@ -1392,7 +1430,7 @@ RegionFillResult AutoFillRegion(const CrackNetwork& net, int k, CellPlan& plan, 
     if (k < 0 || k >= net.RegionCount())
         throw Error(QStringLiteral("region %1 does not exist: there are %2 regions").arg(k).arg(net.RegionCount()));
     const AutoFiller filler(params);
-    const RegionPacking packing = filler.Pack(net.CrackRegions[size_t(k)], k, progress);
+    const RegionPacking packing = filler.Pack(net.CrackRegions[size_t(k)], k, progress, NestedRegions(net, k));
     if (cancelled)
         *cancelled = packing.Cancelled;
     if (packing.Cancelled)

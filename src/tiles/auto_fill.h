@@ -100,9 +100,10 @@ public:
     // Tile area over lattice cell area: the coverage of an endless region.
     double LatticeDensity() const;
 
-    // Packs `region` (picture pixels, index k, as the region table holds it). Touches nothing
-    // but its own data.
-    RegionPacking Pack(const TcrackRegion& region, int k, const AutoFillProgress& progress = {}) const;
+    // Packs `region` (picture pixels, index k, as the region table holds it), leaving out the
+    // `holes` (regions lying inside it, see NestedRegions). Touches nothing but its own data.
+    RegionPacking Pack(const TcrackRegion& region, int k, const AutoFillProgress& progress = {},
+                       const std::vector<TcrackRegion>& holes = {}) const;
 
     struct Lattice; // the tile's lattice, defined where it is worked out
 
@@ -133,6 +134,10 @@ struct AutoFillSummary {
 // ("Delete All") and adds every tile as a frozen (static) tile with the parameters' shape and
 // size. Tiles the exact overlap rule flags, or with a saved-outline corner outside the region, are
 // destroyed again. Returns the number of tiles dropped so.
+// The regions lying wholly inside region k (a closed line drawn inside it): a region holds no
+// holes of its own, so its tiles have to be kept out of these.
+std::vector<TcrackRegion> NestedRegions(const CrackNetwork& net, int k);
+
 int PlacePackedTiles(TileFiller& filler, const RegionPacking& packing, const AutoFillParams& params);
 
 // Packs each listed region (empty list: every region, in index order; a repeated index counts

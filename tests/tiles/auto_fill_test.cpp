@@ -78,6 +78,43 @@ TEST(AutoFill, ConvexRegionsWithSquaresReachThreeQuartersAndStayClean)
     }
 }
 
+// A closed line drawn inside a region makes a region of its own; the region around it holds no
+// hole, so its tiles must be kept off the inner one.
+TEST(AutoFill, TilesStayOffARegionNestedInside)
+{
+    // A line across the frame (border paths alone seed no walk), and a square loop below it.
+    const CrackNetwork net = test::NetworkOf(
+        600, 600, {{{20, 150}, {580, 150}}, {{250, 300}, {350, 300}, {350, 400}, {250, 400}, {250, 300}}});
+    ASSERT_EQ(net.RegionCount(), 3);
+    int inner = -1, outer = -1;
+    for (int k = 0; k < net.RegionCount(); ++k) {
+        const TcrackRegion& r = net.CrackRegions[size_t(k)];
+        if (r.bound.Left >= 249 && r.bound.Right <= 351)
+            inner = k;
+        else if (PointInRegion({100, 500}, r))
+            outer = k;
+    }
+    ASSERT_GE(inner, 0);
+    ASSERT_GE(outer, 0);
+    EXPECT_EQ(NestedRegions(net, outer).size(), 1u);
+    EXPECT_TRUE(NestedRegions(net, inner).empty());
+
+    CellPlan plan;
+    const AutoFillSummary all = AutoFillRegions(net, {outer, inner}, plan, Squares());
+    EXPECT_GT(all.TilesPlaced, 0);
+    int innerTiles = 0;
+    for (const TCell& cell : plan.Cells) {
+        if (cell.Region == inner) {
+            ++innerTiles;
+            continue;
+        }
+        for (int v = 0; v < cell.OutlineCount; ++v)
+            EXPECT_FALSE(PointInRegion({cell.Outline[v].x * 2.0f, cell.Outline[v].y * 2.0f}, net.CrackRegions[size_t(inner)]));
+    }
+    EXPECT_GT(innerTiles, 0);
+    EXPECT_EQ(test::CheckSavedCells(net, plan), "");
+}
+
 TEST(AutoFill, IrregularRegionsReachTwoThirdsAndEveryShapeStaysClean)
 {
     const CrackNetwork wavy = test::MakeWavyNetwork();
