@@ -270,6 +270,7 @@ MainMenu* BuildMainMenu(MainWindow& window)
     tools->addSeparator();
     AddButtonEntry(tools, window, "Button_Rebuild", QStringLiteral("Re&build Regions"), "Action_Rebuild");
     AddButtonEntry(tools, window, "Button_TilePlanner", QStringLiteral("Tile Pla&nner..."), "Action_TilePlanner");
+    AddButtonEntry(tools, window, "Button_AutoFillAll", QStringLiteral("&Auto Fill All Regions"), "Action_AutoFillAll");
     AddButtonEntry(tools, window, "Button_PhotoMosaic", QStringLiteral("P&hoto Mosaic Maker..."), "Action_PhotoMosaic");
     AddButtonEntry(tools, window, "Button_TileMosaic", QStringLiteral("T&ile Mosaic Maker..."), "Action_TileMosaic");
     tools->addSeparator();

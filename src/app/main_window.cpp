@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/about_window.h"
+#include "app/auto_fill_all.h"
 #include "app/guide.h"
 #include "app/image_view.h"
 #include "app/layer_view.h"
@@ -317,7 +318,11 @@ QWidget* MainWindow::BuildLeftPanel()
     vt->addWidget(delLine, 6, 0);
     vt->addWidget(trim, 6, 1);
     vt->addWidget(rebuild, 6, 2);
+    QPushButton* autoFillAll =
+        MakeButton(QStringLiteral("Auto Fill All Regions"), QStringLiteral("Button_AutoFillAll"), vectorTool);
+    connect(autoFillAll, &QPushButton::clicked, this, &MainWindow::AutoFillAllClick);
     vt->addWidget(planner, 7, 0, 1, 3);
+    vt->addWidget(autoFillAll, 8, 0, 1, 3);
     drawingLayout->addWidget(vectorTool);
 
     auto* mosaicMaker = new QGroupBox(QStringLiteral("Mosaic Maker"), drawing);
@@ -596,6 +601,26 @@ void MainWindow::PhotoMosaicClick()
 {
     photoMaker_->SetRegionCount(doc_.Network.RegionCount());
     ShowToolWindow(photoMaker_);
+}
+
+void MainWindow::AutoFillAllClick()
+{
+    // The shape, size, spacing and seed of the tile filler's boxes; the regions selected with the
+    // region picker, or every region when none is.
+    std::vector<int> regions;
+    for (int k = 0; k < doc_.Network.RegionCount(); ++k)
+        if (doc_.Network.CrackRegions[size_t(k)].Selected)
+            regions.push_back(k);
+    StartAutoFillAll(
+        this, doc_, filler_->AutoFillSettings(), prompts_,
+        [this](const AutoFillSummary& summary) {
+            if (summary.Cancelled || summary.Regions.empty())
+                return; // nothing changed
+            filler_->ResetFiller(); // the plan changed under the filler
+            DrawCellPlanLayer();
+            UpdateCountLabel();
+        },
+        regions);
 }
 
 void MainWindow::DrawCellPlanLayer()

@@ -101,6 +101,9 @@ public:
     void InfoClick();
     void TileMosaicClick();
     void TilePlannerClick();
+    // "Auto Fill All Regions": packs tiles into the selected regions (every region when none is
+    // selected) with the tile filler's shape and size, with progress, Cancel and a summary.
+    void AutoFillAllClick();
     void PhotoMosaicClick();
     // Draws the cell plan flat into the mosaic layer (after the filler saved its tiles or a plan
     // was loaded).

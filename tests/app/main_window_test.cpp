@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QSet>
 #include <QTemporaryDir>
 #include "crack/regions.h"
 #include "crack/vector_file.h"
@@ -401,6 +402,31 @@ private slots:
         w.findChild<QAbstractButton*>(QStringLiteral("Button_LoadPic"))->click();
         QVERIFY(w.projects()->ImageLoader()->isVisible());
         w.projects()->ImageLoader()->hide();
+    }
+
+    void autoFillAllRegionsFillsThePlanAndUndoesInOneStep()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w(prompts.Make());
+        QVERIFY(StartWindow(w));
+        DrawDivider(w, 1000);
+        ClickButton(w, "Button_TrimAll");
+        ClickButton(w, "Button_Rebuild");
+        w.regionPreviewWindow()->hide();
+        ClickButton(w, "Button_AutoFillAll");
+        QTRY_VERIFY_WITH_TIMEOUT(w.document().Plan.CellCount() > 0, 20000);
+        QTRY_VERIFY(!prompts.Messages.isEmpty()); // the summary
+        QSet<int> regions;
+        for (const TCell& c : w.document().Plan.Cells)
+            regions.insert(c.Region);
+        QCOMPARE(regions.size(), 2);
+        QVERIFY(LabelText(w, "Label_countinfo").endsWith(QStringLiteral("Cell Count:%1").arg(w.document().Plan.CellCount())));
+        QVERIFY(qAlpha(w.canvas()->MosaicLayer()->Bitmap.pixel(1000, 500)) > 0);
+
+        auto* undo = w.findChild<QAction*>(QStringLiteral("Action_Undo"));
+        QCOMPARE(undo->text(), QStringLiteral("Undo Auto Fill All Regions"));
+        undo->trigger();
+        QCOMPARE(w.document().Plan.CellCount(), 0);
     }
 
     void lineToolSelectsAndDelLineKeepsBorders()
