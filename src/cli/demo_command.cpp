@@ -98,7 +98,8 @@ int RunDemo(const QStringList& args, std::FILE* out)
     Step(RunRegions, {project, QStringLiteral("--preview"), regions});
 
     // Tiles packed into every region, matched to "demo10" with dithering.
-    Step(RunFill, {project, QStringLiteral("--region"), QStringLiteral("all"), QStringLiteral("--seed"), QStringLiteral("1")});
+    Step(RunFill, {project, QStringLiteral("--region"), QStringLiteral("all"), QStringLiteral("--size"),
+                   QStringLiteral("10,10"), QStringLiteral("--seed"), QStringLiteral("1")});
     Step(RunTileMosaic, {project, QStringLiteral("--tilelib"), QStringLiteral("demo10"), QStringLiteral("--dither"),
                          QStringLiteral("30"), QStringLiteral("--out"), tileMosaic, QStringLiteral("--bom"), bom});
 
