@@ -22,18 +22,25 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QHashFunctions>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFormat>
 #include <QTextFrame>
 #include <QTextTable>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <utility>
@@ -166,6 +173,50 @@ void WriteZip(const QString& path, const std::vector<Entry>& entries, std::time_
     }
 }
 
+// Widest picture on a page, in the document's 96-per-inch units: an A4 page less the writer's
+// 15 mm margins and the 2 cm margins QTextDocument::print puts around an unpaginated document
+// leaves 140 mm.
+constexpr double kManualImageWidth = 140.0 / 25.4 * 96.0;
+
+// Every picture the manual shows, read from the manual's folder (a link is relative to it) and
+// added to the document; a picture wider than a page is scaled down to the page's width. A link to
+// a picture that is missing or unreadable is an error: the manual would show an empty box.
+void AddManualImages(QTextDocument& doc, const QDir& base)
+{
+    // The image fragments first: changing a format while walking the blocks would move them.
+    struct Image {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    std::vector<Image> images;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().isImageFormat())
+                images.push_back({fragment.position(), fragment.length(), fragment.charFormat().toImageFormat()});
+        }
+    QSet<QString> added;
+    for (Image& image : images) {
+        const QString name = image.format.name();
+        const QString path = base.filePath(name);
+        const QImage picture(path);
+        if (picture.isNull())
+            throw Error(QStringLiteral("%1: the manual shows this picture, but it cannot be read").arg(path));
+        if (!added.contains(name)) {
+            doc.addResource(QTextDocument::ImageResource, QUrl(name), picture);
+            added.insert(name);
+        }
+        const double width = std::min<double>(picture.width(), kManualImageWidth);
+        image.format.setWidth(width);
+        image.format.setHeight(width * picture.height() / picture.width());
+        QTextCursor cursor(&doc);
+        cursor.setPosition(image.position);
+        cursor.setPosition(image.position + image.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(image.format);
+    }
+}
+
 QByteArray RenderManual(const QString& markdownPath)
 {
     QTextDocument doc;
@@ -173,6 +224,8 @@ QByteArray RenderManual(const QString& markdownPath)
     font.setPointSizeF(10.0);
     doc.setDefaultFont(font);
     doc.setMarkdown(QString::fromUtf8(ReadWholeFile(markdownPath)), QTextDocument::MarkdownDialectGitHub);
+    // setMarkdown drops resources added before it: the pictures come after.
+    AddManualImages(doc, QFileInfo(markdownPath).absoluteDir());
     // Markdown tables come without padding and with doubled borders; give them a lighter grid.
     for (QTextFrame* frame : doc.rootFrame()->childFrames())
         if (auto* table = qobject_cast<QTextTable*>(frame)) {
