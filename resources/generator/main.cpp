@@ -27,6 +27,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBlock>
@@ -204,7 +205,9 @@ void AddManualImages(QTextDocument& doc, const QDir& base)
         if (picture.isNull())
             throw Error(QStringLiteral("%1: the manual shows this picture, but it cannot be read").arg(path));
         if (!added.contains(name)) {
-            doc.addResource(QTextDocument::ImageResource, QUrl(name), picture);
+            // As a pixmap: every use then hands the PDF writer the same pixmap, which it embeds
+            // once; an image would be converted anew, and embedded again, for every use.
+            doc.addResource(QTextDocument::ImageResource, QUrl(name), QPixmap::fromImage(picture));
             added.insert(name);
         }
         const double width = std::min<double>(picture.width(), kManualImageWidth);
