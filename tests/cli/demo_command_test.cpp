@@ -1,5 +1,6 @@
 // tessarine-cli demo: a whole design from built-in data, every picture written.
 #include "cli/demo_command.h"
+#include "cli_test_support.h"
 
 #include "project/builtin_data.h"
 
@@ -31,13 +32,9 @@ TEST(DemoCommand, BuildsTheWholeDesignAndSaysWhereItIs)
         GTEST_SKIP() << "this build carries no built-in tile libraries";
     QTemporaryDir tmp;
     const QString out = tmp.filePath(QStringLiteral("demo"));
-    std::FILE* report = std::tmpfile();
-    ASSERT_EQ(RunDemo({out}, report), 0);
-    std::rewind(report);
-    char text[4096] = {};
-    std::fread(text, 1, sizeof text - 1, report);
-    std::fclose(report);
-    const QString printed = QString::fromUtf8(text);
+    const CommandResult run = RunCommand(RunDemo, {out});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QString printed = run.out;
 
     const QDir dir(out);
     for (const char* name : {"project/Prjcfg.dat", "project/vector.VLdata", "project/cellplan.Celldata",

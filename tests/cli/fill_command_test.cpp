@@ -3,6 +3,7 @@
 // refused commands that leave every file as it was.
 
 #include "cli/commands.h"
+#include "cli_test_support.h"
 #include "cli/fill_command.h"
 
 #include "../tiles/auto_fill_fixtures.h"
@@ -22,52 +23,8 @@
 namespace tess::cli {
 namespace {
 
-struct Result {
-    int status;
-    QString out;
-    QString err;
-};
-
-QString Slurp(std::FILE* f)
-{
-    std::rewind(f);
-    QByteArray bytes;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.append(buf, qsizetype(n));
-    std::fclose(f);
-    return QString::fromUtf8(bytes);
-}
-
-Result Cli(const QStringList& args)
-{
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = Run(args, out, err);
-    return {status, Slurp(out), Slurp(err)};
-}
-
-// The fill command as the dispatcher runs it: an Error becomes status 1.
-Result Fill(const QStringList& args)
-{
-    std::FILE* out = std::tmpfile();
-    int status = 0;
-    QString err;
-    try {
-        status = RunFill(args, out);
-    } catch (const std::exception& e) {
-        status = 1;
-        err = QString::fromUtf8(e.what());
-    }
-    return {status, Slurp(out), err};
-}
-
-class FillCommand : public ::testing::Test {
+class FillCommand : public ProjectFolderTest {
 protected:
-    QTemporaryDir tmp;
-    QString dir = tmp.filePath(QStringLiteral("proj"));
-
     QString PlanFile() const { return QDir(dir).filePath(kCellPlanFileName); }
 
     // A 600 x 600 project cut by a straight line down and a curve across: four regions, two of
@@ -91,7 +48,7 @@ protected:
 
 TEST_F(FillCommand, FillsEveryRegionAndPrintsALineEach)
 {
-    const Result r = Fill({dir});
+    const CommandResult r = RunCommand(RunFill, {dir});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 5) << r.out.toStdString();
@@ -119,9 +76,9 @@ TEST_F(FillCommand, FillsEveryRegionAndPrintsALineEach)
 TEST_F(FillCommand, OptionsSeedsAndOneRegion)
 {
     const QStringList options{"--shape", "4", "--size", "12,9", "--spacing", "2", "--seed", "99"};
-    ASSERT_EQ(Fill(QStringList{dir} + options).status, 0);
+    ASSERT_EQ(RunCommand(RunFill, QStringList{dir} + options).status, 0);
     const QByteArray first = ReadWholeFile(PlanFile());
-    ASSERT_EQ(Fill(QStringList{dir} + options).status, 0);
+    ASSERT_EQ(RunCommand(RunFill, QStringList{dir} + options).status, 0);
     EXPECT_EQ(ReadWholeFile(PlanFile()), first);
     const Document doc = Loaded();
     for (const TCell& c : doc.Plan.Cells) {
@@ -131,7 +88,7 @@ TEST_F(FillCommand, OptionsSeedsAndOneRegion)
     EXPECT_EQ(test::CheckSavedCells(doc.Network, doc.Plan), "");
 
     // Region 2 alone with squares: its cells are replaced, the others keep theirs, in order.
-    const Result one = Fill({dir, "--region", "2", "--size", "20"});
+    const CommandResult one = RunCommand(RunFill, {dir, "--region", "2", "--size", "20"});
     ASSERT_EQ(one.status, 0) << one.err.toStdString();
     EXPECT_TRUE(one.out.startsWith(QStringLiteral("region 2 tiles "))) << one.out.toStdString();
     const Document after = Loaded();
@@ -151,7 +108,7 @@ TEST_F(FillCommand, OptionsSeedsAndOneRegion)
 
 TEST_F(FillCommand, RefusedCommandsChangeNoFile)
 {
-    ASSERT_EQ(Fill({dir, "--seed", "5"}).status, 0);
+    ASSERT_EQ(RunCommand(RunFill, {dir, "--seed", "5"}).status, 0);
     const QByteArray plan = ReadWholeFile(PlanFile());
     const QByteArray vector = ReadWholeFile(QDir(dir).filePath(kVectorFileName));
     const QList<QStringList> bad = {
@@ -169,7 +126,7 @@ TEST_F(FillCommand, RefusedCommandsChangeNoFile)
         {tmp.filePath(QStringLiteral("nowhere"))},
     };
     for (const QStringList& args : bad) {
-        const Result r = Fill(args);
+        const CommandResult r = RunCommand(RunFill, args);
         EXPECT_EQ(r.status, 1) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(r.err.isEmpty());
         EXPECT_TRUE(r.out.isEmpty());
@@ -181,7 +138,7 @@ TEST_F(FillCommand, RefusedCommandsChangeNoFile)
     const QString bare = tmp.filePath(QStringLiteral("bare"));
     ASSERT_EQ(Cli({"new", bare, "--size", "300x300"}).status, 0);
     const QByteArray barePlan = ReadWholeFile(QDir(bare).filePath(kCellPlanFileName));
-    const Result r = Fill({bare});
+    const CommandResult r = RunCommand(RunFill, {bare});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("no regions"))) << r.err.toStdString();
     EXPECT_EQ(ReadWholeFile(QDir(bare).filePath(kCellPlanFileName)), barePlan);

@@ -1,4 +1,5 @@
 #include "cli/gcode_command.h"
+#include "cli_test_support.h"
 
 #include "base/error.h"
 
@@ -10,7 +11,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
 namespace tess::cli {
 namespace {
@@ -34,17 +34,11 @@ protected:
     }
 
     // Runs the command; returns what it printed.
-    QString Run(QStringList args)
+    QString Run(const QStringList& args)
     {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), &std::fclose);
-        EXPECT_EQ(RunGcode(args, out.get()), 0);
-        std::rewind(out.get());
-        QByteArray printed;
-        char buffer[256];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, out.get())) > 0)
-            printed.append(buffer, qsizetype(n));
-        return QString::fromUtf8(printed);
+        const CommandResult r = RunCommand(RunGcode, args);
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        return r.out;
     }
 
     QStringList Output() const

@@ -1,6 +1,7 @@
 // tessarine-cli photolib and photo-mosaic on temporary folders: the library files, one line per
 // region, the mosaic picture, and refusals that leave every file as it was.
 #include "cli/photo_commands.h"
+#include "cli_test_support.h"
 
 #include "base/binary_io.h"
 #include "cli/commands.h"
@@ -23,47 +24,6 @@
 namespace tess::cli {
 namespace {
 
-struct Result {
-    int status;
-    QString out;
-    QString err;
-};
-
-QString Slurp(std::FILE* f)
-{
-    std::rewind(f);
-    QByteArray bytes;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.append(buf, qsizetype(n));
-    std::fclose(f);
-    return QString::fromUtf8(bytes);
-}
-
-// Through the dispatcher for the project commands.
-Result Cli(const QStringList& args)
-{
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = Run(args, out, err);
-    return {status, Slurp(out), Slurp(err)};
-}
-
-// The photo commands as the dispatcher runs them: an exception is a failure with its message.
-Result Photo(int (*command)(const QStringList&, std::FILE*), const QStringList& args)
-{
-    std::FILE* out = std::tmpfile();
-    int status = 1;
-    QString err;
-    try {
-        status = command(args, out);
-    } catch (const std::exception& e) {
-        err = QString::fromUtf8(e.what());
-    }
-    return {status, Slurp(out), err};
-}
-
 QImage Painted(int w, int h, QColor a, QColor b)
 {
     QImage img(w, h, QImage::Format_ARGB32);
@@ -77,7 +37,7 @@ QImage Painted(int w, int h, QColor a, QColor b)
     return img;
 }
 
-class PhotoCommands : public ::testing::Test {
+class PhotoCommands : public ProjectFolderTest {
 protected:
     void SetUp() override
     {
@@ -94,15 +54,13 @@ protected:
         ASSERT_TRUE(Painted(600, 400, Qt::yellow, Qt::blue).save(QDir(dir).filePath(QStringLiteral("mainsource_Ready.png"))));
     }
 
-    QTemporaryDir tmp;
-    QString dir = tmp.filePath(QStringLiteral("proj"));
     QString lib = tmp.filePath(QStringLiteral("photos.lib"));
     QStringList photos;
 };
 
 TEST_F(PhotoCommands, PhotolibWritesTheLibraryAndItsList)
 {
-    const Result r = Photo(RunPhotolib, QStringList{lib} + photos);
+    const CommandResult r = RunCommand(RunPhotolib, QStringList{lib} + photos);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("photos 5\n"));
     const QByteArray bytes = ReadWholeFile(lib);
@@ -114,19 +72,19 @@ TEST_F(PhotoCommands, PhotolibWritesTheLibraryAndItsList)
 
     // An unreadable photo: the library already there stays as it was.
     const QByteArray listBefore = ReadWholeFile(lib + QStringLiteral(".list"));
-    const Result bad = Photo(RunPhotolib, QStringList{lib, photos[0], tmp.filePath(QStringLiteral("missing.png"))});
+    const CommandResult bad = RunCommand(RunPhotolib, QStringList{lib, photos[0], tmp.filePath(QStringLiteral("missing.png"))});
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("photo 1 ("))) << bad.err.toStdString();
     EXPECT_EQ(ReadWholeFile(lib), bytes);
     EXPECT_EQ(ReadWholeFile(lib + QStringLiteral(".list")), listBefore);
-    EXPECT_EQ(Photo(RunPhotolib, QStringList{lib}).status, 1); // no photo
+    EXPECT_EQ(RunCommand(RunPhotolib, QStringList{lib}).status, 1); // no photo
 }
 
 TEST_F(PhotoCommands, PhotoMosaicRendersEveryRegionAndWritesThePicture)
 {
-    ASSERT_EQ(Photo(RunPhotolib, QStringList{lib} + photos).status, 0);
+    ASSERT_EQ(RunCommand(RunPhotolib, QStringList{lib} + photos).status, 0);
     const QString png = tmp.filePath(QStringLiteral("mosaic.png"));
-    const Result r = Photo(RunPhotoMosaic, {dir, "--lib", lib, "--adjust", "0.5", "--out", png});
+    const CommandResult r = RunCommand(RunPhotoMosaic, {dir, "--lib", lib, "--adjust", "0.5", "--out", png});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << r.out.toStdString();
@@ -144,18 +102,18 @@ TEST_F(PhotoCommands, PhotoMosaicRendersEveryRegionAndWritesThePicture)
     EXPECT_EQ(qAlpha(mosaic.pixel(20, 20)), 0);
 
     // A part of the range; start above end renders nothing.
-    const Result part = Photo(RunPhotoMosaic, {dir, "--lib", lib, "--range", "1:2"});
+    const CommandResult part = RunCommand(RunPhotoMosaic, {dir, "--lib", lib, "--range", "1:2"});
     ASSERT_EQ(part.status, 0) << part.err.toStdString();
     EXPECT_EQ(part.out.count(QLatin1Char('\n')), 2);
     EXPECT_TRUE(part.out.startsWith(lines[1] + QLatin1Char('\n'))) << "the same choice as in the full run";
-    const Result none = Photo(RunPhotoMosaic, {dir, "--lib", lib, "--range", "2:1"});
+    const CommandResult none = RunCommand(RunPhotoMosaic, {dir, "--lib", lib, "--range", "2:1"});
     EXPECT_EQ(none.status, 0);
     EXPECT_TRUE(none.out.isEmpty());
 }
 
 TEST_F(PhotoCommands, PhotoMosaicRefusalsWriteNothing)
 {
-    ASSERT_EQ(Photo(RunPhotolib, QStringList{lib} + photos).status, 0);
+    ASSERT_EQ(RunCommand(RunPhotolib, QStringList{lib} + photos).status, 0);
     const QString emptyLib = tmp.filePath(QStringLiteral("empty.lib"));
     PhotoLibrary().SavePhotoLib(emptyLib);
     const QString png = tmp.filePath(QStringLiteral("never.png"));
@@ -175,7 +133,7 @@ TEST_F(PhotoCommands, PhotoMosaicRefusalsWriteNothing)
         {{tmp.filePath(QStringLiteral("noproject")), "--lib", lib, "--out", png}, "noproject"},
     };
     for (const Case& c : cases) {
-        const Result r = Photo(RunPhotoMosaic, c.args);
+        const CommandResult r = RunCommand(RunPhotoMosaic, c.args);
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.message))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());

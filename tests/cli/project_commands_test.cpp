@@ -1,5 +1,6 @@
 // tessarine-cli's project commands driven through the dispatcher, on temporary folders.
 #include "cli/commands.h"
+#include "cli_test_support.h"
 
 #include "base/binary_io.h"
 
@@ -16,36 +17,7 @@
 namespace tess::cli {
 namespace {
 
-struct Result {
-    int status;
-    QString out;
-    QString err;
-};
-
-Result Cli(const QStringList& args)
-{
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = Run(args, out, err);
-    const auto slurp = [](std::FILE* f) {
-        std::rewind(f);
-        QByteArray bytes;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            bytes.append(buf, qsizetype(n));
-        std::fclose(f);
-        return QString::fromUtf8(bytes);
-    };
-    return {status, slurp(out), slurp(err)};
-}
-
-class ProjectCommands : public ::testing::Test {
-protected:
-    QTemporaryDir tmp;
-    QString dir = tmp.filePath(QStringLiteral("proj"));
-    QString file(const char* name) const { return QDir(dir).filePath(QString::fromLatin1(name)); }
-};
+class ProjectCommands : public ProjectFolderTest {};
 
 TEST_F(ProjectCommands, NewWritesTheThreeFilesAndInfoReadsThem)
 {
@@ -55,7 +27,7 @@ TEST_F(ProjectCommands, NewWritesTheThreeFilesAndInfoReadsThem)
     // Four border paths of two points: 4 + 4 * (14 + 3 * 16) bytes.
     EXPECT_EQ(QFileInfo(file("vector.VLdata")).size(), 4 + 4 * (14 + 48));
 
-    const Result info = Cli({"info", dir});
+    const CommandResult info = Cli({"info", dir});
     ASSERT_EQ(info.status, 0) << info.err.toStdString();
     EXPECT_EQ(info.out, QStringLiteral("name: Garden\nwidth: 1200\nheight: 900\nppi: 100\npaths: 4\nregions: 0\ncells: 0\n"));
 }
@@ -65,7 +37,7 @@ TEST_F(ProjectCommands, LineAcrossTheFrameTrimsToTwoRegions)
     ASSERT_EQ(Cli({"new", dir, "--size", "1000x1000"}).status, 0);
     ASSERT_EQ(Cli({"draw", dir, "spline", "10,500 400,450 600,550 990,500"}).status, 0);
     ASSERT_EQ(Cli({"trim", dir}).status, 0);
-    const Result regions = Cli({"regions", dir, "--preview", tmp.filePath(QStringLiteral("preview.png"))});
+    const CommandResult regions = Cli({"regions", dir, "--preview", tmp.filePath(QStringLiteral("preview.png"))});
     ASSERT_EQ(regions.status, 0) << regions.err.toStdString();
     EXPECT_TRUE(regions.out.endsWith(QStringLiteral("Total2\n"))) << regions.out.toStdString();
     QImage preview(tmp.filePath(QStringLiteral("preview.png")));
@@ -89,7 +61,7 @@ TEST_F(ProjectCommands, SnappedPolylineClosesOnBorderAndTearerIsSeeded)
     ASSERT_EQ(Cli({"draw", dir2, "tearer", "50,200 950,200", "--seed", "3"}).status, 0);
     EXPECT_EQ(ReadWholeFile(QDir(dir2).filePath(QStringLiteral("vector.VLdata"))), first);
 
-    const Result regions = Cli({"regions", dir});
+    const CommandResult regions = Cli({"regions", dir});
     EXPECT_TRUE(regions.out.contains(QStringLiteral("Total"))) << regions.out.toStdString();
     EXPECT_FALSE(regions.out.endsWith(QStringLiteral("Total0\n")));
 }
@@ -114,7 +86,7 @@ TEST_F(ProjectCommands, BadInputFailsWithAMessageAndChangesNothing)
         {"frobnicate"},
     };
     for (const QStringList& args : bad) {
-        const Result r = Cli(args);
+        const CommandResult r = Cli(args);
         EXPECT_EQ(r.status, 1) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("tessarine-cli: "))) << r.err.toStdString();
     }
@@ -125,10 +97,10 @@ TEST_F(ProjectCommands, BadInputFailsWithAMessageAndChangesNothing)
 
 TEST(Cli, HelpAndVersion)
 {
-    const Result help = Cli({"--help"});
+    const CommandResult help = Cli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("regions DIR")));
-    const Result version = Cli({"--version"});
+    const CommandResult version = Cli({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.startsWith(QStringLiteral("tessarine-cli ")));
 }
@@ -146,19 +118,19 @@ TEST(TilelibsCommand, ListsTheBuiltInLibrariesAndShowsInformation)
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
-    const Result list = Cli({"tilelibs"});
+    const CommandResult list = Cli({"tilelibs"});
     ASSERT_EQ(list.status, 0) << list.err.toStdString();
     if (list.out.isEmpty())
         GTEST_SKIP() << "this build carries no built-in data";
     EXPECT_TRUE(list.out.contains(QStringLiteral("demo10 : 20")));
     EXPECT_EQ(list.out.count(QLatin1Char('\n')), 4);
 
-    const Result info = Cli({"tilelibs", "--info", "demo10"});
+    const CommandResult info = Cli({"tilelibs", "--info", "demo10"});
     ASSERT_EQ(info.status, 0);
     EXPECT_TRUE(info.out.startsWith(QStringLiteral("-= demo10 =-\n")));
     EXPECT_EQ(info.out.count(QLatin1Char('\n')), 19);
 
-    const Result missing = Cli({"tilelibs", "--info", "no such library"});
+    const CommandResult missing = Cli({"tilelibs", "--info", "no such library"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("no such library")));
 }

@@ -1,6 +1,7 @@
 // tessarine-cli source: a picture into a project folder, with the default centred crop or a given
 // one; every refused call leaves the folder's files as they were.
 #include "cli/commands.h"
+#include "cli_test_support.h"
 #include "cli/source_command.h"
 
 #include "base/binary_io.h"
@@ -18,30 +19,6 @@
 namespace tess::cli {
 namespace {
 
-struct Result {
-    int status;
-    QString out;
-    QString err;
-};
-
-Result Cli(const QStringList& args)
-{
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = Run(args, out, err);
-    const auto slurp = [](std::FILE* f) {
-        std::rewind(f);
-        QByteArray bytes;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            bytes.append(buf, qsizetype(n));
-        std::fclose(f);
-        return QString::fromUtf8(bytes);
-    };
-    return {status, slurp(out), slurp(err)};
-}
-
 bool Near(QRgb a, QRgb b, int tol = 10)
 {
     return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol &&
@@ -52,12 +29,9 @@ constexpr QRgb kRed = 0xFFFF0000;
 constexpr QRgb kGreen = 0xFF00FF00;
 constexpr QRgb kBlue = 0xFF0000FF;
 
-class SourceCommand : public ::testing::Test {
+class SourceCommand : public ProjectFolderTest {
 protected:
-    QTemporaryDir tmp;
-    QString dir = tmp.filePath(QStringLiteral("proj"));
     QString picture = tmp.filePath(QStringLiteral("photo.png"));
-    QString file(const QString& name) const { return QDir(dir).filePath(name); }
     QString org() const { return file(QStringLiteral("mainsource_org.png")); }
     QString ready() const { return file(QStringLiteral("mainsource_Ready.png")); }
 
@@ -80,7 +54,7 @@ TEST_F(SourceCommand, DefaultCropIsTheLargestCentredProjectShape)
     EXPECT_EQ(DefaultSourceCrop(400, 300, 1000, 1000), (TRectF{50, 0, 350, 300}));
     EXPECT_EQ(DefaultSourceCrop(400, 300, 2000, 1000), (TRectF{0, 50, 400, 250}));
 
-    const Result r = Cli({"source", dir, picture});
+    const CommandResult r = Cli({"source", dir, picture});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("picture: 400x300\ncrop: 50,0,350,300\nready: 1000x1000\n"));
     const QImage o(org());
@@ -94,7 +68,7 @@ TEST_F(SourceCommand, DefaultCropIsTheLargestCentredProjectShape)
 
 TEST_F(SourceCommand, AGivenCropIsScaledToTheProjectSize)
 {
-    const Result r = Cli({"source", dir, picture, "--crop", "0,0,100,100"});
+    const CommandResult r = Cli({"source", dir, picture, "--crop", "0,0,100,100"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QImage rd(ready());
     ASSERT_EQ(rd.size(), QSize(1000, 1000));
@@ -133,7 +107,7 @@ TEST_F(SourceCommand, RefusedCallsChangeNoFile)
         {{"source", dir}, ""},
     };
     for (const Case& c : cases) {
-        const Result r = Cli(c.args);
+        const CommandResult r = Cli(c.args);
         EXPECT_EQ(r.status, 1) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("tessarine-cli: "))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();

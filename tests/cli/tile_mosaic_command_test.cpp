@@ -3,6 +3,7 @@
 // dithering. With TESS_SCREENSHOT_DIR set, the mosaics and bills of materials are also written there.
 
 #include "cli/commands.h"
+#include "cli_test_support.h"
 #include "cli/tile_mosaic_command.h"
 
 #include "../tiles/tile_render_fixtures.h"
@@ -29,47 +30,6 @@
 namespace tess::cli {
 namespace {
 
-struct Result {
-    int status;
-    QString out;
-    QString err;
-};
-
-QString Slurp(std::FILE* f)
-{
-    std::rewind(f);
-    QByteArray bytes;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.append(buf, qsizetype(n));
-    std::fclose(f);
-    return QString::fromUtf8(bytes);
-}
-
-Result Cli(const QStringList& args)
-{
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = Run(args, out, err);
-    return {status, Slurp(out), Slurp(err)};
-}
-
-// The tile-mosaic command the way the dispatcher runs it: an Error becomes status 1.
-Result TileMosaic(const QStringList& args)
-{
-    std::FILE* out = std::tmpfile();
-    int status = 0;
-    QString err;
-    try {
-        status = RunTileMosaic(args, out);
-    } catch (const std::exception& e) {
-        status = 1;
-        err = QString::fromUtf8(e.what());
-    }
-    return {status, Slurp(out), err};
-}
-
 // The library of the tests: twelve plain colours, lying in the working folder.
 const std::vector<test::TileSpec> kPalette = {
     {0xFF000000, true, "Black"},  {0xFFFFFFFF, true, "White"},  {0xFF808080, true, "Grey"},
@@ -78,14 +38,10 @@ const std::vector<test::TileSpec> kPalette = {
     {0xFF803090, true, "Purple"}, {0xFF603010, true, "Brown"},  {0xFFF0A0B0, false, "Pink (out of stock)"},
 };
 
-class TileMosaicCommand : public ::testing::Test {
+class TileMosaicCommand : public ProjectFolderTest {
 protected:
-    QTemporaryDir tmp;
-    QString dir = tmp.filePath(QStringLiteral("proj"));
     QString oldCwd;
     QByteArray oldHome;
-
-    QString file(const QString& name) const { return QDir(dir).filePath(name); }
 
     void SetUp() override
     {
@@ -102,7 +58,7 @@ protected:
         ASSERT_EQ(Cli({"draw", dir, "polyline", "300,20 300,380", "--no-snap"}).status, 0);
         ASSERT_EQ(Cli({"draw", dir, "polyline", "20,200 580,200", "--no-snap"}).status, 0);
         ASSERT_EQ(Cli({"trim", dir}).status, 0);
-        const Result regions = Cli({"regions", dir});
+        const CommandResult regions = Cli({"regions", dir});
         ASSERT_EQ(regions.status, 0);
         ASSERT_TRUE(regions.out.contains(QStringLiteral("Total4"))) << regions.out.toStdString();
 
@@ -189,7 +145,7 @@ TEST_F(TileMosaicCommand, RendersWithAndWithoutDithering)
 
     const QString plainPng = tmp.filePath(QStringLiteral("plain.png"));
     const QString plainCsv = tmp.filePath(QStringLiteral("plain.csv"));
-    const Result plain = TileMosaic({dir, "--tilelib", "TestGlass", "--out", plainPng, "--bom", plainCsv});
+    const CommandResult plain = RunCommand(RunTileMosaic, {dir, "--tilelib", "TestGlass", "--out", plainPng, "--bom", plainCsv});
     ASSERT_EQ(plain.status, 0) << plain.err.toStdString();
     EXPECT_TRUE(plain.out.startsWith(QStringLiteral("library: TestGlass\ncells: %1\nread: %1\ndither: off\n")
                                          .arg(before.CellCount())))
@@ -236,7 +192,7 @@ TEST_F(TileMosaicCommand, RendersWithAndWithoutDithering)
     // Dithered: the same colours read, the errors spread, other tiles mixed in.
     const QString ditherPng = tmp.filePath(QStringLiteral("dither.png"));
     const QString ditherCsv = tmp.filePath(QStringLiteral("dither.csv"));
-    const Result dithered = TileMosaic({dir, "--tilelib", "TestGlass", "--dither", "30", "--out", ditherPng, "--bom", ditherCsv});
+    const CommandResult dithered = RunCommand(RunTileMosaic, {dir, "--tilelib", "TestGlass", "--dither", "30", "--out", ditherPng, "--bom", ditherCsv});
     ASSERT_EQ(dithered.status, 0) << dithered.err.toStdString();
     EXPECT_TRUE(dithered.out.contains(QStringLiteral("\ndither: 30\n")));
     const CellPlan mixed = StoredPlan();
@@ -258,7 +214,7 @@ TEST_F(TileMosaicCommand, RendersWithAndWithoutDithering)
 
 TEST_F(TileMosaicCommand, DefaultLibraryIsDemo10WhenThereIsOne)
 {
-    const Result r = TileMosaic({dir, "--dither", "20"});
+    const CommandResult r = RunCommand(RunTileMosaic, {dir, "--dither", "20"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     // The working folder's library is listed first, but "demo10" of the built-in data is the default.
     EXPECT_TRUE(r.out.startsWith(HasBuiltinData() ? QStringLiteral("library: demo10\n")
@@ -301,7 +257,7 @@ TEST_F(TileMosaicCommand, RefusedCallsChangeNoFile)
         {{noCells, "--out", out}, "holds no cells"},
     };
     for (const Case& c : cases) {
-        const Result r = TileMosaic(c.args);
+        const CommandResult r = RunCommand(RunTileMosaic, c.args);
         EXPECT_EQ(r.status, 1) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
         EXPECT_EQ(ReadWholeFile(file(kCellPlanFileName)), plan) << c.args.join(' ').toStdString();
