@@ -43,6 +43,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -490,6 +491,10 @@ void DocsScreenshotsTest::takeScreenshots()
     QVERIFY2(prompts.Errors.isEmpty(), qPrintable(prompts.Errors.join('\n')));
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
         qInfo("project folder: %s %lld bytes", qPrintable(f.fileName()), f.size());
+
+    // The background work ran on the global thread pool; its idle threads are ended here, so none
+    // is still winding down while the process exits (and a leak check walks the threads).
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
 }
 
 QTEST_MAIN(DocsScreenshotsTest)
