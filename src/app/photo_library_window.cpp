@@ -30,6 +30,49 @@ void FillPhotoList(QListWidget* list, const PhotoLibrary& library)
     list->addItems(library.Paths());
 }
 
+bool AskAndLoadPhotoLib(QWidget* parent, PhotoLibrary& library, const Prompts& prompts, const QString& errorTitle)
+{
+    const QString path = prompts.OpenFileName(parent, kOpenPhotoLibDialog);
+    if (path.isEmpty())
+        return false;
+    try {
+        library.LoadPhotoLib(path);
+    } catch (const std::exception& e) {
+        prompts.ShowError(parent, errorTitle, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void AskAndSavePhotoLib(QWidget* parent, PhotoLibrary& library, const Prompts& prompts, const QString& errorTitle)
+{
+    const QString path = prompts.SaveFileName(parent, kSavePhotoLibDialog);
+    if (path.isEmpty())
+        return;
+    try {
+        library.SavePhotoLib(path);
+    } catch (const std::exception& e) {
+        prompts.ShowError(parent, errorTitle, QString::fromUtf8(e.what()));
+    }
+}
+
+QProgressBar* MakeProgressBar(const QString& name, QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(name);
+    bar->setTextVisible(false);
+    bar->setRange(0, 1);
+    bar->setValue(0);
+    return bar;
+}
+
+void ShowProgress(QProgressBar* bar, QLabel* label, int done, int total)
+{
+    bar->setRange(0, std::max(1, total));
+    bar->setValue(done);
+    label->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 PhotoLibBuildJob::PhotoLibBuildJob(PhotoLibrary& library, QObject* parent) : QObject(parent), library_(library)
@@ -147,11 +190,7 @@ PhotoLibraryWindow::PhotoLibraryWindow(PhotoLibrary& library, const Settings& se
         side->addWidget(button);
         commands_ << button;
     }
-    progress_ = new QProgressBar(this);
-    progress_->setObjectName(QStringLiteral("ProgressBar_buildlib"));
-    progress_->setTextVisible(false);
-    progress_->setRange(0, 1);
-    progress_->setValue(0);
+    progress_ = MakeProgressBar(QStringLiteral("ProgressBar_buildlib"), this);
     side->addWidget(progress_);
     progressLabel_ = new QLabel(this);
     progressLabel_->setObjectName(QStringLiteral("Label_buildprogress"));
@@ -165,9 +204,7 @@ PhotoLibraryWindow::PhotoLibraryWindow(PhotoLibrary& library, const Settings& se
     layout->addLayout(side);
 
     connect(job_, &PhotoLibBuildJob::Progress, this, [this](int done, int total, const QImage& sample) {
-        progress_->setRange(0, std::max(1, total));
-        progress_->setValue(done);
-        progressLabel_->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
+        ShowProgress(progress_, progressLabel_, done, total);
         preview_->Bitmap = sample;
         preview_->BitmapChanged();
     });
@@ -193,15 +230,8 @@ void PhotoLibraryWindow::SetBusy(bool busy)
 
 void PhotoLibraryWindow::LoadClick()
 {
-    const QString path = prompts_.OpenFileName(this, kOpenPhotoLibDialog);
-    if (path.isEmpty())
+    if (!AskAndLoadPhotoLib(this, library_, prompts_, QStringLiteral("Load")))
         return;
-    try {
-        library_.LoadPhotoLib(path);
-    } catch (const std::exception& e) {
-        prompts_.ShowError(this, QStringLiteral("Load"), QString::fromUtf8(e.what()));
-        return;
-    }
     ShowLibraryList();
     emit LibraryChanged();
 }
@@ -218,9 +248,7 @@ void PhotoLibraryWindow::BuildLibClick()
 {
     if (!job_->Start(settings_.PhotoSampleSize))
         return;
-    progress_->setRange(0, std::max<qsizetype>(1, library_.Paths().size()));
-    progress_->setValue(0);
-    progressLabel_->setText(QStringLiteral("0 / %1").arg(library_.Paths().size()));
+    ShowProgress(progress_, progressLabel_, 0, int(library_.Paths().size()));
     SetBusy(true);
 }
 
@@ -239,14 +267,7 @@ void PhotoLibraryWindow::BuildFinished(bool built, const QString& message)
 
 void PhotoLibraryWindow::SaveLibClick()
 {
-    const QString path = prompts_.SaveFileName(this, kSavePhotoLibDialog);
-    if (path.isEmpty())
-        return;
-    try {
-        library_.SavePhotoLib(path);
-    } catch (const std::exception& e) {
-        prompts_.ShowError(this, QStringLiteral("Save Lib"), QString::fromUtf8(e.what()));
-    }
+    AskAndSavePhotoLib(this, library_, prompts_, QStringLiteral("Save Lib"));
 }
 
 } // namespace tess

@@ -125,4 +125,15 @@ private:
 // Fills a list widget with the library's photo paths.
 void FillPhotoList(QListWidget* list, const PhotoLibrary& library);
 
+// The photo-library commands both windows offer. Each asks for the file itself; a failure is shown
+// under `errorTitle`. Loading returns true when the library was replaced (not when cancelled or
+// refused); saving leaves nothing to report, since the library in memory is unchanged either way.
+bool AskAndLoadPhotoLib(QWidget* parent, PhotoLibrary& library, const Prompts& prompts, const QString& errorTitle);
+void AskAndSavePhotoLib(QWidget* parent, PhotoLibrary& library, const Prompts& prompts, const QString& errorTitle);
+
+// A progress bar without text, at 0 of 1 until a job reports.
+QProgressBar* MakeProgressBar(const QString& name, QWidget* parent);
+// "done / total" on the label, the bar at `done` of `total` (at least 1, so an empty job shows 0%).
+void ShowProgress(QProgressBar* bar, QLabel* label, int done, int total);
+
 } // namespace tess

@@ -107,11 +107,7 @@ PhotoMosaicWindow::PhotoMosaicWindow(Document& doc, PhotoLibrary& library, const
     clearRow->addWidget(transparentBg_);
     rg->addLayout(clearRow);
 
-    renderProgress_ = new QProgressBar(renderGroup);
-    renderProgress_->setObjectName(QStringLiteral("ProgressBar_render"));
-    renderProgress_->setTextVisible(false);
-    renderProgress_->setRange(0, 1);
-    renderProgress_->setValue(0);
+    renderProgress_ = MakeProgressBar(QStringLiteral("ProgressBar_render"), renderGroup);
     renderLabel_ = new QLabel(renderGroup);
     renderLabel_->setObjectName(QStringLiteral("Label_renderprogress"));
     cancelRender_ = MakeButton(QStringLiteral("Cancel"), "Button_cancelrender", renderGroup);
@@ -153,11 +149,7 @@ PhotoMosaicWindow::PhotoMosaicWindow(Document& doc, PhotoLibrary& library, const
     list_->setObjectName(QStringLiteral("ListBox_imglib"));
     list_->setMinimumWidth(320);
     lg->addWidget(list_, 1);
-    buildProgress_ = new QProgressBar(libGroup);
-    buildProgress_->setObjectName(QStringLiteral("ProgressBar_savephotolib"));
-    buildProgress_->setTextVisible(false);
-    buildProgress_->setRange(0, 1);
-    buildProgress_->setValue(0);
+    buildProgress_ = MakeProgressBar(QStringLiteral("ProgressBar_savephotolib"), libGroup);
     buildLabel_ = new QLabel(libGroup);
     buildLabel_->setObjectName(QStringLiteral("Label_buildprogress"));
     cancelBuild_ = MakeButton(QStringLiteral("Cancel"), "Button_cancelbuild", libGroup);
@@ -178,11 +170,8 @@ PhotoMosaicWindow::PhotoMosaicWindow(Document& doc, PhotoLibrary& library, const
     connect(addPhotos, &QPushButton::clicked, this, &PhotoMosaicWindow::AddPhotosClick);
     connect(savePhotoLib_, &QPushButton::clicked, this, &PhotoMosaicWindow::SavePhotoLibClick);
     connect(cancelBuild_, &QPushButton::clicked, buildJob_, &PhotoLibBuildJob::Cancel);
-    connect(buildJob_, &PhotoLibBuildJob::Progress, this, [this](int done, int total, const QImage&) {
-        buildProgress_->setRange(0, std::max(1, total));
-        buildProgress_->setValue(done);
-        buildLabel_->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
-    });
+    connect(buildJob_, &PhotoLibBuildJob::Progress, this,
+            [this](int done, int total, const QImage&) { ShowProgress(buildProgress_, buildLabel_, done, total); });
     connect(buildJob_, &PhotoLibBuildJob::Finished, this, &PhotoMosaicWindow::BuildFinished);
     resize(1000, 640);
 }
@@ -286,9 +275,7 @@ void PhotoMosaicWindow::StartRender(int first, int last, bool ready)
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     const std::shared_ptr<std::atomic<bool>> cancel = cancel_;
     const int total = last - first + 1;
-    renderProgress_->setRange(0, total);
-    renderProgress_->setValue(0);
-    renderLabel_->setText(QStringLiteral("0 / %1").arg(total));
+    ShowProgress(renderProgress_, renderLabel_, 0, total);
     SetRendering(true);
     lastMosaicSignal_ = QDateTime::currentMSecsSinceEpoch();
 
@@ -329,8 +316,7 @@ void PhotoMosaicWindow::RegionRendered(const std::shared_ptr<TRegionRender>& r, 
     }
     if (ready)
         Log(QString::number(r->Work.RegionIndex) + QStringLiteral("Ready"));
-    renderProgress_->setValue(done);
-    renderLabel_->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
+    ShowProgress(renderProgress_, renderLabel_, done, total);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (done < total && now - lastMosaicSignal_ >= kMosaicSignalMs) {
         lastMosaicSignal_ = now;
@@ -363,15 +349,8 @@ void PhotoMosaicWindow::ClearCanvasClick()
 
 void PhotoMosaicWindow::LoadPhotoLibClick()
 {
-    const QString path = prompts_.OpenFileName(this, kOpenPhotoLibDialog);
-    if (path.isEmpty())
+    if (!AskAndLoadPhotoLib(this, library_, prompts_, QStringLiteral("Load Photo Lib")))
         return;
-    try {
-        library_.LoadPhotoLib(path);
-    } catch (const std::exception& e) {
-        prompts_.ShowError(this, QStringLiteral("Load Photo Lib"), QString::fromUtf8(e.what()));
-        return;
-    }
     ShowLibraryList();
     emit LibraryChanged();
 }
@@ -390,10 +369,7 @@ void PhotoMosaicWindow::SavePhotoLibClick()
     if (!buildJob_->Start(settings_.PhotoSampleSize))
         return;
     saveAfterBuild_ = true;
-    const qsizetype lines = library_.Paths().size();
-    buildProgress_->setRange(0, int(std::max<qsizetype>(1, lines)));
-    buildProgress_->setValue(0);
-    buildLabel_->setText(QStringLiteral("0 / %1").arg(lines));
+    ShowProgress(buildProgress_, buildLabel_, 0, int(library_.Paths().size()));
     savePhotoLib_->setEnabled(false);
     cancelBuild_->setEnabled(true);
 }
@@ -416,14 +392,7 @@ void PhotoMosaicWindow::BuildFinished(bool built, const QString& message)
     if (!save)
         return;
     // Cancelling the dialog keeps the library built in memory.
-    const QString path = prompts_.SaveFileName(this, kSavePhotoLibDialog);
-    if (path.isEmpty())
-        return;
-    try {
-        library_.SavePhotoLib(path);
-    } catch (const std::exception& e) {
-        prompts_.ShowError(this, QStringLiteral("Save Photo Lib"), QString::fromUtf8(e.what()));
-    }
+    AskAndSavePhotoLib(this, library_, prompts_, QStringLiteral("Save Photo Lib"));
 }
 
 } // namespace tess
