@@ -2,48 +2,24 @@
 // into 8000 paths, alone and recorded as a step (copy of the network before, path difference
 // after), and the undo of that step.
 
-#include "base/random.h"
 #include "crack/crossings.h"
 #include "project/document.h"
 
+#include "wandering_network.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 
 namespace {
 
 using namespace tess;
+using bench::Curve;
 
 // The frame and 7996 short wandering paths over a 2000 x 1500 picture (the curve adds some 1300).
 const CrackNetwork& FullNetwork()
 {
-    static const CrackNetwork net = [] {
-        CrackNetwork n;
-        ResetCrackNetwork(n, 2000, 1500);
-        Random rng(2024);
-        while (n.CrackCount() < 8000) {
-            TcrackPathA p;
-            const int points = 2 + int(rng.Below(9));
-            TPointF at{float(rng.Uniform(60, 1940)), float(rng.Uniform(60, 1440))};
-            double heading = rng.Uniform(0, 2 * kPi);
-            for (int k = 0; k < points; ++k) {
-                p.pn[p.ct++].P = at;
-                heading += rng.Uniform(-0.5, 0.5);
-                at = {float(at.x + 15 * std::cos(heading)), float(at.y + 15 * std::sin(heading))};
-            }
-            AddCrackPath(n, p);
-        }
-        return n;
-    }();
+    static const CrackNetwork net = bench::WanderingNetwork(8000);
     return net;
-}
-
-TcrackPathA Curve()
-{
-    TcrackPathA q;
-    for (int k = 0; k < 100; ++k)
-        q.pn[q.ct++].P = {float(30 + 19.5 * k), float(750 + 500 * std::sin(k * 0.09))};
-    return q;
 }
 
 void Restore(Document& doc)
