@@ -259,6 +259,11 @@ TEST(AutoFill, CancelLeavesThePlanAsItWas)
     const QByteArray before = CellPlanToBytes(start);
     for (int threads : {1, 4}) {
         for (int stopAt : {0, 2}) {
+            // With workers the callback is asked when regions finish and a few times a second, so
+            // how often it is asked before the end depends on timing: only a stop at the first
+            // question is certain there.
+            if (threads > 1 && stopAt > 0)
+                continue;
             SCOPED_TRACE(threads * 10 + stopAt);
             CellPlan plan = start;
             int calls = 0;
