@@ -12,7 +12,6 @@
 #include "app_test_support.h"
 
 #include "app/image_loader_window.h"
-#include "app/image_view.h"
 #include "app/magnifier_window.h"
 #include "app/main_menu.h"
 #include "app/new_project_dialog.h"
@@ -24,10 +23,8 @@
 #include "app/tile_mosaic_maker.h"
 #include "crack/regions.h"
 #include "project/demo_picture.h"
-#include "tiles/cell_plan.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,7 +33,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopeGuard>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
@@ -45,7 +41,6 @@
 #include <QTabWidget>
 #include <QThreadPool>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 
 #include <algorithm>
 
