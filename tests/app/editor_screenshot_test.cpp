@@ -1,8 +1,8 @@
 // A whole small design drawn through the window: lines of several tools, "Trim All", "Rebuild" and
 // a picked region. The composed picture of the main window and the region preview must show the
 // rulers, the guide, the paths, the selected region's outline and the preview. With
-// TESS_SCREENSHOT_DIR set the picture is also written there as "editor.png" (the README's
-// screenshot comes from here).
+// TESS_SCREENSHOT_DIR set the picture is also written there as "editor_preview.png", for a look
+// (the documentation's pictures come from docs_screenshots_test).
 #include "app_test_support.h"
 
 #include "app/image_view.h"
@@ -76,10 +76,10 @@ private slots:
         }
 
         QTemporaryDir dir;
-        QVERIFY(shot.save(dir.filePath(QStringLiteral("editor.png"))));
+        QVERIFY(shot.save(dir.filePath(QStringLiteral("editor_preview.png"))));
         const QByteArray out = qgetenv("TESS_SCREENSHOT_DIR");
         if (!out.isEmpty())
-            QVERIFY(shot.save(QDir(QString::fromLocal8Bit(out)).filePath(QStringLiteral("editor.png"))));
+            QVERIFY(shot.save(QDir(QString::fromLocal8Bit(out)).filePath(QStringLiteral("editor_preview.png"))));
 
         // Where things are in the window.
         auto at = [&](QWidget* widget, QPointF local) {
