@@ -102,6 +102,7 @@ bool PhotoLibBuildJob::Start(int sampleSide)
     paths_ = library_.Paths();
     generation_ = library_.Generation();
     cancel_ = std::make_shared<std::atomic<bool>>(false);
+    shownDone_ = 0;
     const int total = int(paths_.size());
     QPointer<PhotoLibBuildJob> self(this);
     TBuildControl control;
@@ -109,11 +110,14 @@ bool PhotoLibBuildJob::Start(int sampleSide)
     control.PhotoDone = [self, total](int, int done, const TPattern& sample) {
         QImage picture;
         PatternToBitmap(sample, picture);
-        // Queued to the user-interface thread; dropped if the job is gone by then.
+        // Queued to the user-interface thread; dropped if the job is gone by then. Photos finish
+        // on several threads, so their counts can arrive out of order: only a higher one is shown.
         QMetaObject::invokeMethod(
             self.data(), [self, done, total, picture] {
-                if (self)
+                if (self && done > self->shownDone_) {
+                    self->shownDone_ = done;
                     emit self->Progress(done, total, picture);
+                }
             },
             Qt::QueuedConnection);
     };

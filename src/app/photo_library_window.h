@@ -73,6 +73,7 @@ private:
     PhotoLibrary& library_;
     QStringList paths_;
     std::uint64_t generation_ = 0;
+    int shownDone_ = 0; // the highest photo count shown by Progress in this build
     std::shared_ptr<std::atomic<bool>> cancel_;
     QFutureWatcher<std::shared_ptr<Outcome>>* watcher_ = nullptr;
 };
