@@ -3,6 +3,7 @@
 #include "base/error.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tess {
@@ -557,8 +558,15 @@ TPointF OpenSum(const std::vector<TPointF>& vertices, int nv, double t, Weight w
 }
 
 // b[0] V[seg] + ... + b[3] V[seg + 3] of a periodic build, summed in double and rounded once.
-TPointF PeriodicSum(const std::vector<TPointF>& vertices, int seg, const double (&b)[4])
+// A periodic build at t: the segment and local parameter u of PeriodicSegment, and the four
+// vertices from that segment weighted by basis(u).
+template <typename Basis>
+TPointF PeriodicAt(const std::vector<TPointF>& vertices, int nv, double t, Basis basis)
 {
+    int seg = 0;
+    double u = 0.0;
+    PeriodicSegment(t, nv - 4, seg, u);
+    const std::array<double, 4> b = basis(u);
     const TPointF* v = &vertices[static_cast<size_t>(seg)];
     return {static_cast<float>(b[0] * v[0].x + b[1] * v[1].x + b[2] * v[2].x + b[3] * v[3].x),
             static_cast<float>(b[0] * v[0].y + b[1] * v[1].y + b[2] * v[2].y + b[3] * v[3].y)};
@@ -573,14 +581,12 @@ TPointF TBSpline::Value(double Parameter)
     if (!FBuild)
         Rebuild();
 
-    if (FPeriodic) {
-        int seg = 0;
-        double u = 0.0;
-        PeriodicSegment(Parameter, FNoVertices - 4, seg, u);
-        const double b[4] = {(1.0 - u) * (1.0 - u) * (1.0 - u) / 6.0, (3.0 * u * u * u - 6.0 * u * u + 4.0) / 6.0,
-                             (-3.0 * u * u * u + 3.0 * u * u + 3.0 * u + 1.0) / 6.0, u * u * u / 6.0};
-        return PeriodicSum(FVertexList, seg, b);
-    }
+    if (FPeriodic)
+        return PeriodicAt(FVertexList, FNoVertices, Parameter, [](double u) {
+            return std::array<double, 4>{(1.0 - u) * (1.0 - u) * (1.0 - u) / 6.0,
+                                         (3.0 * u * u * u - 6.0 * u * u + 4.0) / 6.0,
+                                         (-3.0 * u * u * u + 3.0 * u * u + 3.0 * u + 1.0) / 6.0, u * u * u / 6.0};
+        });
     return OpenSum(FVertexList, FNoVertices, Parameter, BasisWeight);
 }
 
@@ -591,15 +597,11 @@ TPointF TBSpline::FirstDerive(double Parameter)
     if (!FBuild)
         Rebuild();
 
-    if (FPeriodic) {
-        // Same segment and local parameter as Value, differentiated by u.
-        int seg = 0;
-        double u = 0.0;
-        PeriodicSegment(Parameter, FNoVertices - 4, seg, u);
-        const double b[4] = {-(1.0 - u) * (1.0 - u) / 2.0, 1.5 * u * u - 2.0 * u, -1.5 * u * u + u + 0.5,
-                             u * u / 2.0};
-        return PeriodicSum(FVertexList, seg, b);
-    }
+    if (FPeriodic) // the same segment and local parameter as Value, differentiated by u
+        return PeriodicAt(FVertexList, FNoVertices, Parameter, [](double u) {
+            return std::array<double, 4>{-(1.0 - u) * (1.0 - u) / 2.0, 1.5 * u * u - 2.0 * u, -1.5 * u * u + u + 0.5,
+                                         u * u / 2.0};
+        });
     // The curve is sum B(i - T) V[i], so its slope in T is sum -B'(i - T) V[i].
     return OpenSum(FVertexList, FNoVertices, Parameter, [](double d) { return -BasisSlope(d); });
 }
@@ -611,13 +613,10 @@ TPointF TBSpline::SecondDerive(double Parameter)
     if (!FBuild)
         Rebuild();
 
-    if (FPeriodic) {
-        int seg = 0;
-        double u = 0.0;
-        PeriodicSegment(Parameter, FNoVertices - 4, seg, u);
-        const double b[4] = {1.0 - u, 3.0 * u - 2.0, -3.0 * u + 1.0, u};
-        return PeriodicSum(FVertexList, seg, b);
-    }
+    if (FPeriodic)
+        return PeriodicAt(FVertexList, FNoVertices, Parameter, [](double u) {
+            return std::array<double, 4>{1.0 - u, 3.0 * u - 2.0, -3.0 * u + 1.0, u};
+        });
     // Two sign changes (d = i - T differentiated twice by T) cancel: the weight is B''(i - T).
     return OpenSum(FVertexList, FNoVertices, Parameter, BasisCurvature);
 }
