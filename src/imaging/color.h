@@ -2,6 +2,7 @@
 // Packed colours, the ARGB word helpers and the lookup tables that keep the tile-mosaic and
 // sample-matching inner loops free of subtraction, clamping and squaring.
 
+#include "base/binary_io.h"
 #include "base/geometry.h"
 
 #include <cstdint>
@@ -21,6 +22,20 @@ struct TColor5 {
     friend bool operator==(const TColor5&, const TColor5&) = default;
 };
 static_assert(sizeof(TColor5) == 5, "TColor5 is a packed 5-byte record");
+
+// The five bytes of a TColor5 in file order.
+inline void WriteColor5(ByteWriter& w, const TColor5& c)
+{
+    for (std::uint8_t v : {c.R, c.G, c.B, c.A, c.L})
+        w.u8(v);
+}
+inline TColor5 ReadColor5(ByteReader& r)
+{
+    TColor5 c;
+    for (std::uint8_t* v : {&c.R, &c.G, &c.B, &c.A, &c.L})
+        *v = r.u8();
+    return c;
+}
 
 // Integer luma (299 R + 587 G + 114 B + 500) div 1000: the luma of SplitColor and of the samples.
 constexpr std::uint8_t IntegerLuma(int r, int g, int b)

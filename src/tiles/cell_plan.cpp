@@ -78,26 +78,6 @@ TPointF ReadPoint(ByteReader& r)
     return p;
 }
 
-void WriteColor5(ByteWriter& w, const TColor5& c)
-{
-    w.u8(c.R);
-    w.u8(c.G);
-    w.u8(c.B);
-    w.u8(c.A);
-    w.u8(c.L);
-}
-
-TColor5 ReadColor5(ByteReader& r)
-{
-    TColor5 c;
-    c.R = r.u8();
-    c.G = r.u8();
-    c.B = r.u8();
-    c.A = r.u8();
-    c.L = r.u8();
-    return c;
-}
-
 bool Finite(TPointF p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // The name of the first float field of the cell that is not finite, or nullptr.

@@ -111,11 +111,7 @@ void WriteTileRec(ByteWriter& w, const TTileRec& t)
     w.i32(t.Index);
     PutBytes(w, t.Reserved24);
     PutBytes(w, t.SourceFile);
-    w.u8(t.Color.R);
-    w.u8(t.Color.G);
-    w.u8(t.Color.B);
-    w.u8(t.Color.A);
-    w.u8(t.Color.L);
+    WriteColor5(w, t.Color);
     PutBytes(w, t.Pad361);
     w.i32(t.UseCount);
     w.u8(t.Enabled);
@@ -135,11 +131,7 @@ TTileRec ReadTileRec(ByteReader& r)
     t.Index = r.i32();
     GetBytes(r, t.Reserved24);
     GetBytes(r, t.SourceFile);
-    t.Color.R = r.u8();
-    t.Color.G = r.u8();
-    t.Color.B = r.u8();
-    t.Color.A = r.u8();
-    t.Color.L = r.u8();
+    t.Color = ReadColor5(r);
     GetBytes(r, t.Pad361);
     t.UseCount = r.i32();
     t.Enabled = r.u8();
