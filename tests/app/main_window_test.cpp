@@ -56,6 +56,14 @@ void DrawDivider(MainWindow& w, float y)
     DrawLine(w, {{30, y}, {1970, y}});
 }
 
+// The divider across the frame at y = 1000, trimmed and rebuilt: two regions above and below it.
+void MakeTwoRegions(MainWindow& w)
+{
+    DrawDivider(w, 1000);
+    ClickButton(w, "Button_TrimAll");
+    ClickButton(w, "Button_Rebuild");
+}
+
 // A ruler tick: the 1-unit line darkens the lime background (it is antialiased across two pixels).
 bool IsTick(QRgb c) { return qGreen(c) < 160 && qRed(c) < 60; }
 
@@ -317,9 +325,7 @@ private slots:
         ScriptedPrompts prompts;
         MainWindow w(prompts.Make());
         QVERIFY(StartWindow(w));
-        DrawDivider(w, 1000);
-        ClickButton(w, "Button_TrimAll");
-        ClickButton(w, "Button_Rebuild");
+        MakeTwoRegions(w);
         ClickButton(w, "Button_RegionPicker");
         Click(w, {500, 1500});
         const int k = RegionAt(w.document().Network, TPointF{500, 1500});
@@ -409,9 +415,7 @@ private slots:
         ScriptedPrompts prompts;
         MainWindow w(prompts.Make());
         QVERIFY(StartWindow(w));
-        DrawDivider(w, 1000);
-        ClickButton(w, "Button_TrimAll");
-        ClickButton(w, "Button_Rebuild");
+        MakeTwoRegions(w);
         w.regionPreviewWindow()->hide();
         ClickButton(w, "Button_AutoFillAll");
         QTRY_VERIFY_WITH_TIMEOUT(w.document().Plan.CellCount() > 0, 20000);
@@ -901,9 +905,7 @@ private slots:
         ScriptedPrompts prompts;
         MainWindow w(prompts.Make());
         QVERIFY(StartWindow(w));
-        DrawDivider(w, 1000);
-        ClickButton(w, "Button_TrimAll");
-        ClickButton(w, "Button_Rebuild");
+        MakeTwoRegions(w);
         RegionPreviewWindow* p = w.regionPreviewWindow();
         QCOMPARE(p->windowTitle(), QStringLiteral("Region Preview"));
         const QString png = dir.filePath(QStringLiteral("regions.png"));
