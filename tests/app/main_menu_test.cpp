@@ -231,7 +231,6 @@ private slots:
     {
         ScriptedPrompts prompts;
         MainWindow w(prompts.Make());
-        BuildMainMenu(w);
         QVERIFY(StartWindow(w));
         QTemporaryDir dir;
         ImportDrawing(w, prompts, dir.filePath(QStringLiteral("drawing.plt")), PlotterDrawingLines());
@@ -279,7 +278,6 @@ private slots:
     {
         ScriptedPrompts prompts;
         MainWindow w(prompts.Make());
-        BuildMainMenu(w);
         QVERIFY(StartWindow(w));
         QTemporaryDir dir;
         const QString element = dir.filePath(QStringLiteral("drawing.ELdata"));
@@ -341,7 +339,6 @@ private slots:
     {
         ScriptedPrompts prompts;
         MainWindow w(prompts.Make());
-        BuildMainMenu(w);
         QVERIFY(StartWindow(w));
         Click(w, {300, 300});
         Click(w, {700, 300});

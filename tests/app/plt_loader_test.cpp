@@ -46,7 +46,6 @@ private slots:
     {
         ScriptedPrompts prompts;
         MainWindow w(prompts.Make());
-        BuildMainMenu(w);
         QVERIFY(StartWindow(w));
         auto* dialog = w.findChild<PltLoaderDialog*>();
         QVERIFY(dialog);
@@ -108,7 +107,6 @@ private slots:
     {
         ScriptedPrompts prompts;
         MainWindow w(prompts.Make());
-        BuildMainMenu(w);
         QVERIFY(StartWindow(w));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("drawing.plt"));
@@ -195,7 +193,6 @@ private slots:
     {
         ScriptedPrompts prompts;
         MainWindow w(prompts.Make());
-        BuildMainMenu(w);
         QVERIFY(StartWindow(w));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("drawing.plt"));
@@ -220,7 +217,6 @@ private slots:
     {
         ScriptedPrompts prompts;
         MainWindow w(prompts.Make());
-        BuildMainMenu(w);
         QVERIFY(StartWindow(w));
         QTemporaryDir dir;
         const QString good = dir.filePath(QStringLiteral("good.plt"));
