@@ -53,13 +53,10 @@ namespace {
 // them no larger anyway.
 constexpr int kMaxShotWidth = 1200;
 
-// The source folder's docs/, found from this file's place in the tree.
+// The source folder's docs/.
 QDir DocsDir()
 {
-    QDir dir = QFileInfo(QStringLiteral(__FILE__)).absoluteDir(); // tests/app
-    dir.cdUp();
-    dir.cdUp();
-    return QDir(dir.filePath(QStringLiteral("docs")));
+    return QDir(QStringLiteral(TESS_SOURCE_DIR "/docs"));
 }
 
 // The picture paths a Markdown text refers to: ![caption](path).
