@@ -75,9 +75,10 @@ TEST(ImportPlt, ScalesToFitAndCentres)
 TEST(ImportPlt, PenUpStartsLinesAndLongRunsContinue)
 {
     TooPainting painting;
-    // Other commands and short or blank lines are ignored; case does not matter.
+    // Other commands and short or blank lines are ignored; case does not matter. (A line with a
+    // moving command such as PA makes the file HP-GL: hpgl_import_test.cpp.)
     ImportPlt(painting,
-              Lines("IN;\nSP1;\n\nPU0 0;\npd10 0;\nPa5 5;\nPD10 10;\nPU20 20;\npu30 30;\nPD40 40;\r\n"
+              Lines("IN;\nSP1;\n\nPU0 0;\npd10 0;\nPD10 10;\nPU20 20;\npu30 30;\nPD40 40;\r\n"
                     "Pu50 50;\nP\nPD\n"),
               1, 0.1f, 0.1f, false, 50, 50);
     ASSERT_EQ(painting.lines.size(), 4u);
@@ -138,25 +139,21 @@ TEST(ImportPlt, DrawingsWithoutWidthOrHeightAndExtremeCoordinates)
 
 TEST(ImportPlt, BadCommandsStopTheImportNamingTheLineAndChangeNothing)
 {
+    // A pen command outside the simple form makes the text HP-GL, where these are still errors.
     const struct {
         const char* text;
         const char* where;
     } cases[] = {
-        {"PU0 0;\nPD10,20;\n", "line 2"},          // commas
         {"PU0 0;\nPD1020;\n", "line 2"},           // no space
-        {"PU;\n", "line 1"},                       // no coordinates
-        {"PU0 0;\nPD 10 20;\n", "line 2"},         // a space before x
         {"PU0 0;\n\nPD10 2x;\n", "line 3"},
         {"PU0 0;\nPD10 ;\n", "line 2"},            // y missing
         {"PU2147483648 0;\n", "line 1"},           // beyond 32 bits
         {"PU-2147483649 0;\n", "line 1"},
         {"PU99999999999999999999999 0;\n", "line 1"},
-        {"PUnan 0;\n", "line 1"},
         {"PU0 inf;\n", "line 1"},
         {"PU1e3 0;\n", "line 1"},
         {"PU0x10 0;\n", "line 1"},
         {"PU- 0;\n", "line 1"},
-        {"PU0 0;\nPD5\t5;\n", "line 2"},
     };
     for (const auto& c : cases) {
         TooPainting painting = Sentinel();
