@@ -102,7 +102,11 @@ MainMenu::MainMenu(MainWindow& window) : QObject(&window), window_(window)
     pltLoader_ = new PltLoaderDialog(window.document(), window.prompts(), &window);
     connect(pltLoader_, &PltLoaderDialog::Imported, this, [this](const QString& file) {
         ShowPainting();
-        Note(QStringLiteral("%1: %2 lines imported").arg(QFileInfo(file).fileName()).arg(window_.document().Painting.lines.size()));
+        QString note = QStringLiteral("%1: %2 lines imported").arg(QFileInfo(file).fileName()).arg(window_.document().Painting.lines.size());
+        const QString skipped = PltSkippedSummary(pltLoader_->Loader().LastImport);
+        if (!skipped.isEmpty())
+            note += QStringLiteral("; ") + skipped;
+        Note(note);
     });
 }
 
@@ -162,9 +166,9 @@ void MainMenu::LayTilesClick()
 
 void MainMenu::ShowPainting()
 {
-    LayerView* layer = window_.canvas()->VectorLayer();
-    window_.document().Painting.PaintToBitmap(layer->Bitmap, DrawContext(window_));
-    layer->BitmapChanged();
+    // The crack paths stay on show with the painting's lines over them.
+    window_.RedrawVectorLayer();
+    window_.RepaintSurface();
 }
 
 void MainMenu::RunFileCommand(const QString& title, const QString& file, const std::function<void()>& command)

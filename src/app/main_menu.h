@@ -50,8 +50,8 @@ public:
     // points ends with none) and repaints the canvas, which shows them with the line.
     void LayTilesClick();
 
-    // Draws the painting into the vector layer, which is first cleared with the painting's
-    // background colour (after a plotter import or an element load).
+    // Redraws the vector layer, crack paths and the painting's lines over them, and the canvas at
+    // once (after a plotter import or an element load).
     void ShowPainting();
 
     PltLoaderDialog* PltLoader() const { return pltLoader_; }

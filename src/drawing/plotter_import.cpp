@@ -263,13 +263,18 @@ void CheckProjectSize(int WidthPx, int HeightPx, const QString& source)
                         .arg(source, QString::number(WidthPx), QString::number(HeightPx)));
 }
 
-// Reads simple-form text lines into the builder.
-void ReadSimple(LineBuilder& builder, const QStringList& list, const QString& source)
+// Reads simple-form text lines into the builder; the other lines are counted by their first two
+// letters (their command), when they start with two.
+void ReadSimple(LineBuilder& builder, const QStringList& list, const QString& source,
+                QMap<QString, qint64>& skipped)
 {
     for (qsizetype n = 0; n < list.size(); ++n) {
         const std::optional<PenStep> step = ParseLine(list[n], source, int(n + 1));
         if (step)
             builder.Move(step->Point, step->Command == PenCommand::PenDown, n + 1);
+        else if (list[n].size() >= 2 && list[n][0].isLetter() && list[n][1].isLetter() &&
+                 list[n][0].unicode() < 128 && list[n][1].unicode() < 128)
+            ++skipped[list[n].left(2).toUpper()];
     }
 }
 
@@ -286,8 +291,8 @@ struct HpglToLines {
 
 // Fits, styles and puts the staged lines in the painting's place. HP-GL's y axis points up: the
 // drawing is mirrored so that it stands as on paper.
-void Commit(TooPainting& Painting, TooPainting& staged, bool flipY, float width, float head, float tail,
-            int WidthPx, int HeightPx)
+void Commit(TooPainting& Painting, TooPainting& staged, bool flipY, bool spline, float width, float head,
+            float tail, int WidthPx, int HeightPx)
 {
     if (flipY)
         for (Tooline& line : staged.lines)
@@ -295,6 +300,10 @@ void Commit(TooPainting& Painting, TooPainting& staged, bool flipY, float width,
                 line.data.CP[i].P.y = -line.data.CP[i].P.y;
     FitLines(staged.lines, WidthPx, HeightPx);
     for (Tooline& line : staged.lines) {
+        // Without spline mode the plotter's strokes are straight between its points: the lines
+        // are polylines, drawn and handed over to the crack network with their corners (a curve
+        // through a star's points loops round every tip).
+        line.LineType = spline ? TLineType::LTbSPLine : TLineType::LTpolyline;
         line.data.BaseWidth = width;
         line.data.HeadPct = head;
         line.data.TailPct = tail;
@@ -346,13 +355,13 @@ PltImportResult ImportPlt(TooPainting& Painting, const QStringList& list, float 
         hpgl.reader.Finish();
         result.Skipped = hpgl.reader.Skipped();
     } else {
-        ReadSimple(builder, list, source);
+        ReadSimple(builder, list, source, result.Skipped);
     }
     builder.Finish();
     if (builder.staged.lines.empty())
         builder.staged.AddLine(Tooline()); // nothing drawn: one empty line, as in the simple form
     result.PenMoves = builder.Moves();
-    Commit(Painting, builder.staged, result.Hpgl, width, head, tail, WidthPx, HeightPx);
+    Commit(Painting, builder.staged, result.Hpgl, spline, width, head, tail, WidthPx, HeightPx);
     return result;
 }
 
@@ -477,7 +486,7 @@ void TPltLoader::Import(const QString& file, TooPainting& Painting, int WidthPx,
                         .arg(hpgl.reader.DrawingCommands())
                         .arg(PltSkippedSummary(result).isEmpty() ? QStringLiteral("nothing else")
                                                                   : PltSkippedSummary(result)));
-    Commit(Painting, builder.staged, true, DefaultWidth, DefaultHead, DefaultTail, WidthPx, HeightPx);
+    Commit(Painting, builder.staged, true, SplineMode, DefaultWidth, DefaultHead, DefaultTail, WidthPx, HeightPx);
     LastImport = result;
 }
 

@@ -62,8 +62,10 @@ QStringList PltTextLines(const QByteArray& bytes, const QString& source);
 
 // Rebuilds the painting from plotter text lines. The painting is cleared, its dftWD, dftheadpct
 // and dftTailPct become width, head and tail, and each pen-up starts a new line (runs longer than
-// 100 control points continue in a new line from the last point). Control points are sharp unless
-// `spline`. Every line gets BaseWidth width, HeadPct head, TailPct tail. Text outside the simple
+// 100 control points continue in a new line from the last point). Without `spline` the lines are
+// polylines (LTpolyline) of sharp control points, straight between the plotter's points; with it
+// spline lines (LTbSPLine) of smooth points. Every line gets BaseWidth width, HeadPct head,
+// TailPct tail. Text outside the simple
 // form is read as HP-GL (the lines joined by newlines).
 //
 // Fit: the points are scaled uniformly so that their bounding box fits WidthPx x HeightPx, and
