@@ -9,6 +9,8 @@
 #include "drawing/line_tiles.h"
 #include "drawing/painting.h"
 #include "drawing/stroke.h"
+#include "project/vector_import.h"
+#include "tiles/tilelib.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
@@ -127,6 +129,66 @@ void MainMenu::ExportGcodeClick()
     });
 }
 
+void MainMenu::ExportStandardGcodeClick()
+{
+    const QString name = window_.prompts().SaveFileName(&window_, kExportStandardGcodeDialog);
+    if (name.isEmpty())
+        return;
+    RunFileCommand(kExportStandardGcodeDialog.Title, name, [&] {
+        GcodeOptions options;
+        options.Dialect = GcodeDialect::Standard;
+        const GcodeFileStats stats = WriteGcodeFile(window_.document().Painting, DrawContext(window_), options, name);
+        Note(QStringLiteral("%1: %2 G-code lines (standard)").arg(QFileInfo(name).fileName()).arg(stats.Lines));
+    });
+}
+
+void MainMenu::ImportSvgClick(bool actualSize)
+{
+    const QString name = window_.prompts().OpenFileName(&window_, kImportSvgDialog);
+    if (name.isEmpty())
+        return;
+    RunFileCommand(kImportSvgDialog.Title, name, [&] {
+        const SvgImportSummary s = ImportSvgCommand(window_.document(), name,
+                                                    actualSize ? SvgPlacement::ActualSize : SvgPlacement::Fit);
+        window_.RedrawVectorLayer();
+        window_.RepaintSurface();
+        Note(QStringLiteral("%1: %2 lines, %3 x %4 mm; paths %5 (was %6)")
+                 .arg(QFileInfo(name).fileName())
+                 .arg(s.Subpaths)
+                 .arg(s.SizeMm.width(), 0, 'f', 1)
+                 .arg(s.SizeMm.height(), 0, 'f', 1)
+                 .arg(s.PathsAfter)
+                 .arg(s.PathsBefore));
+    });
+}
+
+void MainMenu::ExportDesignClick()
+{
+    const QString name = window_.prompts().SaveFileName(&window_, kExportDesignDialog);
+    if (name.isEmpty())
+        return;
+    RunFileCommand(kExportDesignDialog.Title, name, [&] {
+        DesignExport design = DesignOf(window_.document());
+        const TTileLib& lib = window_.tileLibrary().CurrentLib();
+        design.TileCode = [&lib](int tile) {
+            if (tile < lib.Count()) {
+                const QString n = ShortText(lib.Tiles[size_t(tile)].TileName).trimmed();
+                if (!n.isEmpty())
+                    return n;
+            }
+            return QStringLiteral("T%1").arg(tile);
+        };
+        if (name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            WriteDesignPdf(design, name);
+        else
+            WriteDesignSvg(design, name);
+        Note(QStringLiteral("%1: design exported at %2 x %3 mm")
+                 .arg(QFileInfo(name).fileName())
+                 .arg(design.WidthPx * ExportScale(design.PPI), 0, 'f', 1)
+                 .arg(design.HeightPx * ExportScale(design.PPI), 0, 'f', 1));
+    });
+}
+
 void MainMenu::SaveElementClick()
 {
     if (window_.document().Painting.lines.empty()) {
@@ -212,6 +274,15 @@ MainMenu* BuildMainMenu(MainWindow& window)
     QObject::connect(AddOwnEntry(file, QStringLiteral("&Export G-code..."), "Action_ExportGcode",
                                  QKeySequence(Qt::CTRL | Qt::Key_E)),
                      &QAction::triggered, commands, &MainMenu::ExportGcodeClick);
+    QObject::connect(AddOwnEntry(file, QStringLiteral("Export Standard &G-code..."), "Action_ExportStandardGcode"),
+                     &QAction::triggered, commands, &MainMenu::ExportStandardGcodeClick);
+    file->addSeparator();
+    QObject::connect(AddOwnEntry(file, QStringLiteral("Import S&VG..."), "Action_ImportSvg"), &QAction::triggered,
+                     commands, [commands] { commands->ImportSvgClick(false); });
+    QObject::connect(AddOwnEntry(file, QStringLiteral("Import SVG at Actual Si&ze..."), "Action_ImportSvgActualSize"),
+                     &QAction::triggered, commands, [commands] { commands->ImportSvgClick(true); });
+    QObject::connect(AddOwnEntry(file, QStringLiteral("Export &Design..."), "Action_ExportDesign"),
+                     &QAction::triggered, commands, &MainMenu::ExportDesignClick);
     file->addSeparator();
     QObject::connect(AddOwnEntry(file, QStringLiteral("&Load Element..."), "Action_LoadElement"),
                      &QAction::triggered, commands, &MainMenu::LoadElementClick);

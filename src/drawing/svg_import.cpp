@@ -250,7 +250,8 @@ QByteArray WithoutText(const QByteArray& bytes, const QString& source)
     QXmlStreamWriter w(&out);
     int skipping = 0;
     while (!in.atEnd()) {
-        in.readNext();
+        if (in.readNext() == QXmlStreamReader::Invalid)
+            break;
         if (in.isStartElement()) {
             const QStringView n = in.name();
             if (skipping > 0 || n == QLatin1String("text") || n == QLatin1String("flowRoot") ||
