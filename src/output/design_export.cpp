@@ -115,7 +115,7 @@ QByteArray DesignSvg(const DesignExport& d)
          "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\"\n";
     s += "     width=\"" + Mm(w) + "mm\" height=\"" + Mm(h) + "mm\" viewBox=\"0 0 " + Mm(w) + ' ' + Mm(h) + "\">\n";
     s += "  <title>Tessarine design, " + QByteArray::number(d.WidthPx) + " x " + QByteArray::number(d.HeightPx) +
-         " pixels at " + QByteArray::number(double(d.PPI), 'g', 8) + " ppi</title>\n";
+         " pixels at " + QByteArray::number(double(d.PPI), 'g', 6) + " ppi</title>\n";
 
     s += "  <g id=\"frame\" inkscape:groupmode=\"layer\" inkscape:label=\"Frame\" fill=\"none\" stroke=\"#0000ff\" "
          "stroke-width=\"" + Mm(kFrameStroke) + "\">\n";
