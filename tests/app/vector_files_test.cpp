@@ -7,6 +7,7 @@
 #include "app/main_menu.h"
 #include "app/plt_loader_dialog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -51,6 +52,9 @@ private slots:
         for (int y = 60; y < 1940; ++y)
             inkRows += qAlpha(layer.pixel(261, y)) > 100;
         QVERIFY(inkRows >= 2);
+        const QByteArray shots = qgetenv("TESS_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            QVERIFY(GrabCanvas(w).save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("svg_import.png"))));
 
         w.UndoClick();
         QCOMPARE(w.document().Network.CrackCount(), before);
