@@ -22,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tess {
 
@@ -165,7 +166,10 @@ QPolygonF ClipToRect(const QPolygonF& poly, const QRectF& r)
 
 // A point well inside the polygon and its distance to the outline: the best of a grid of
 // candidates, refined once around the winner.
-std::pair<QPointF, double> LabelPoint(const QPolygonF& poly)
+// `excluded` rules out points of the regions nested in this one (a region's outline does not
+// know the islands inside it).
+template <class Excluded>
+std::pair<QPointF, double> LabelPoint(const QPolygonF& poly, const Excluded& excluded)
 {
     const QRectF box = poly.boundingRect();
     QPointF best = box.center();
@@ -174,7 +178,7 @@ std::pair<QPointF, double> LabelPoint(const QPolygonF& poly)
         for (int iy = 0; iy < n; ++iy) {
             for (int ix = 0; ix < n; ++ix) {
                 const QPointF q(area.left() + area.width() * (ix + 0.5) / n, area.top() + area.height() * (iy + 0.5) / n);
-                if (!Inside(poly, q))
+                if (!Inside(poly, q) || excluded(q))
                     continue;
                 const double d = EdgeDistance(poly, q);
                 if (d > bestD) {
@@ -207,7 +211,20 @@ struct RegionGeom {
     QRectF Box;
     QColor Colour;     // average source colour (cutting templates)
     double AreaPx = 0.0;
+    std::vector<size_t> Islands; // regions lying inside this one's outline (not cut out of it)
 };
+
+// Larger regions first, so that a region lying inside another (an island the outer outline does
+// not cut out) is painted over it.
+std::vector<size_t> FillOrder(const std::vector<RegionGeom>& regions)
+{
+    std::vector<size_t> order(regions.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return regions[a].AreaPx > regions[b].AreaPx; });
+    return order;
+}
 
 // Average source colour of every region: one raster of region labels, one pass over the pixels.
 std::vector<QColor> RegionColours(const std::vector<RegionGeom>& regions, const QImage& source, QSize designPx)
@@ -225,7 +242,7 @@ std::vector<QColor> RegionColours(const std::vector<RegionGeom>& regions, const 
         QPainter p(&labels);
         p.setPen(Qt::NoPen);
         p.scale(f, f);
-        for (size_t i = 0; i < regions.size(); ++i) {
+        for (size_t i : FillOrder(regions)) {
             p.setBrush(QColor(QRgb(0xFF000000u | quint32(i + 1))));
             p.drawPolygon(regions[i].Outline);
         }
@@ -265,6 +282,7 @@ struct Prepared {
     bool HasKey = false; // a tile plan (cells); otherwise cutting templates
     std::vector<CellGeom> Cells;
     std::vector<RegionGeom> Regions;
+    std::vector<size_t> RegionFillOrder;
     QImage Cover;
     QString Name;
     QString ScaleText;
@@ -311,9 +329,9 @@ QImage CoverPicture(const WorkPlanDesign& design, const Prepared& prep)
     if (!drawn) {
         p.scale(f, f);
         p.setPen(QPen(QColor(60, 60, 60), 1.5 / f));
-        for (const RegionGeom& r : prep.Regions) {
-            p.setBrush(r.Colour);
-            p.drawPolygon(r.Outline);
+        for (size_t i : prep.RegionFillOrder) {
+            p.setBrush(prep.Regions[i].Colour);
+            p.drawPolygon(prep.Regions[i].Outline);
         }
         p.setPen(Qt::NoPen);
         for (const CellGeom& c : prep.Cells) {
@@ -489,9 +507,9 @@ void MapDesign(QPainter& p, const Prepared& prep, const QTransform& toDev, doubl
             p.drawPolygon(toDev.map(c.Outline));
         }
     } else {
-        for (const RegionGeom& r : prep.Regions) {
-            p.setBrush(r.Colour);
-            p.drawPolygon(toDev.map(r.Outline));
+        for (size_t i : prep.RegionFillOrder) {
+            p.setBrush(prep.Regions[i].Colour);
+            p.drawPolygon(toDev.map(prep.Regions[i].Outline));
         }
     }
     p.setBrush(Qt::NoBrush);
@@ -604,11 +622,13 @@ void DesignPage(Sheet& s, const Prepared& prep, int pageIndex, int pageNumber)
                     p.drawPolygon(toDev.map(c.Outline));
                 }
         } else {
-            for (const RegionGeom& r : prep.Regions)
+            for (size_t i : prep.RegionFillOrder) {
+                const RegionGeom& r = prep.Regions[i];
                 if (r.Box.intersects(windowPx)) {
                     p.setBrush(Light(r.Colour));
                     p.drawPolygon(toDev.map(r.Outline));
                 }
+            }
         }
     }
     p.setBrush(Qt::NoBrush);
@@ -655,7 +675,15 @@ void DesignPage(Sheet& s, const Prepared& prep, int pageIndex, int pageNumber)
         const QPolygonF part = ClipToRect(poly, ownVisible);
         if (part.size() < 3 || std::fabs(PolygonArea(part)) < 4.0)
             continue;
-        const auto [at, room] = LabelPoint(part);
+        const auto [at, room] = LabelPoint(part, [&](QPointF q) {
+            const QPointF px = q / k;
+            for (size_t n : r.Islands) {
+                const RegionGeom& island = prep.Regions[n];
+                if (island.Box.contains(px) && Inside(island.Outline, px))
+                    return true;
+            }
+            return false;
+        });
         if (room < 1.0)
             continue;
         const QString label = QStringLiteral("R%1").arg(r.Index);
@@ -959,6 +987,35 @@ Prepared Prepare(const WorkPlanDesign& design, const WorkPlanOptions& options)
             g.Box = g.Outline.boundingRect();
             g.AreaPx = std::fabs(PolygonArea(g.Outline));
             prep.Regions.push_back(std::move(g));
+        }
+    }
+    prep.RegionFillOrder = FillOrder(prep.Regions);
+    // Islands: a smaller region within another's box whose inside point lies inside the other's
+    // outline. Their area is not the outer region's.
+    std::vector<std::optional<QPointF>> insidePoint(prep.Regions.size());
+    for (RegionGeom& outer : prep.Regions) {
+        for (size_t n = 0; n < prep.Regions.size(); ++n) {
+            const RegionGeom& inner = prep.Regions[n];
+            if (&inner == &outer || !(inner.AreaPx < outer.AreaPx) || !outer.Box.contains(inner.Box))
+                continue;
+            if (!insidePoint[n])
+                insidePoint[n] = LabelPoint(inner.Outline, [](QPointF) { return false; }).first;
+            if (Inside(outer.Outline, *insidePoint[n]))
+                outer.Islands.push_back(n);
+        }
+    }
+    // Only the outermost islands count: an island's own islands are already inside its outline.
+    std::vector<double> outlineArea(prep.Regions.size());
+    for (size_t i = 0; i < prep.Regions.size(); ++i)
+        outlineArea[i] = prep.Regions[i].AreaPx;
+    for (RegionGeom& outer : prep.Regions) {
+        for (size_t n : outer.Islands) {
+            bool direct = true;
+            for (size_t m : outer.Islands)
+                direct = direct && std::find(prep.Regions[m].Islands.begin(), prep.Regions[m].Islands.end(), n) ==
+                                       prep.Regions[m].Islands.end();
+            if (direct)
+                outer.AreaPx -= outlineArea[n];
         }
     }
     const bool hasCells = design.Plan && design.Plan->CellCount() > 0;

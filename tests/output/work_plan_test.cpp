@@ -278,6 +278,45 @@ TEST(WorkPlan, RegionsWithoutCellsAreCuttingTemplates)
     EXPECT_EQ(onKey[QStringLiteral("#204060")], 2);
 }
 
+// A region lying inside another (the outer outline does not cut it out): its area and colour are
+// not the outer region's, and the outer region's number is not printed on the island.
+TEST(WorkPlan, IslandsAreNotPartOfTheRegionAroundThem)
+{
+    PlanFixture f(300, 200);
+    f.net.CrackRegions = {test::RectRegion(0, 0, 300, 200), test::RectRegion(100, 50, 200, 150)};
+    f.design.Source = QImage(300, 200, QImage::Format_RGB32);
+    f.design.Source.fill(QColor(0x20, 0x40, 0x60));
+    for (int y = 50; y < 150; ++y)
+        for (int x = 100; x < 200; ++x)
+            f.design.Source.setPixel(x, y, qRgb(0xC0, 0x10, 0x10));
+    WorkPlanSummary summary;
+    const PdfText text = f.Write(WorkPlanOptions(), &summary);
+    const WorkPlanLayout lay = MakeWorkPlanLayout(f.design, WorkPlanOptions());
+    ASSERT_EQ(summary.DesignPages, 2);
+    const int keyPage = kFirstDesignPage + summary.DesignPages;
+    // Key rows: "R0 #204060 500.0 300.0 200.0" and "R1 #C01010 100.0 100.0 100.0".
+    std::map<int, QStringList> rows; // by rounded top of the words
+    for (const PdfWord& w : text.Words)
+        if (w.Page == keyPage)
+            rows[int(std::lround(w.Box.center().y()))] << w.Text;
+    QStringList lines;
+    for (const auto& [y, words] : rows)
+        lines << words.join(QLatin1Char(' '));
+    EXPECT_TRUE(lines.contains(QStringLiteral("R0 #204060 500.0 300.0 200.0"))) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("R1 #C01010 100.0 100.0 100.0"))) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Total 2 regions 600.0"))) << lines.join(QLatin1Char('\n')).toStdString();
+    int outerLabels = 0;
+    for (const PdfWord& w : text.Words) {
+        const int page = w.Page - kFirstDesignPage;
+        if (page < 0 || page >= summary.DesignPages || w.Text != QStringLiteral("R0"))
+            continue;
+        ++outerLabels;
+        const QPointF plan = w.Centre() - lay.Frame.topLeft() + lay.Pages[size_t(page)].Window.topLeft();
+        EXPECT_FALSE(QRectF(100, 50, 100, 100).contains(plan)) << plan.x() << "," << plan.y();
+    }
+    EXPECT_GE(outerLabels, 1);
+}
+
 TEST(WorkPlan, RefusesWhatCannotBePrinted)
 {
     PlanFixture f(300, 200);
