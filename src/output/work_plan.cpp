@@ -756,8 +756,9 @@ void DesignPage(Sheet& s, const Prepared& prep, int pageIndex, int pageNumber)
     // Label, neighbours, scale.
     s.SetFont(8.0, true);
     s.Text({kMarginSide, kMarginTop - 10.0}, page.Label, Qt::AlignLeft | Qt::AlignVCenter);
+    const double labelWidth = s.TextWidthMM(page.Label);
     s.SetFont(3.0);
-    s.Text({kMarginSide + 22.0, kMarginTop - 10.0},
+    s.Text({kMarginSide + labelWidth + 6.0, kMarginTop - 10.0},
            QStringLiteral("%1 \u00B7 page %2 (row %3, column %4) \u00B7 Scale %5")
                .arg(prep.Name, page.Label, WorkPlanRowLabel(page.Row))
                .arg(page.Column + 1)

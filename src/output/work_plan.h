@@ -41,7 +41,7 @@ enum class WorkPlanPaper { A4, Letter, A3 };
 inline constexpr double kWorkPlanOverlapMM = 10.0; // what neighbouring pages repeat of each other
 inline constexpr double kMinWorkPlanScale = 0.01;
 inline constexpr double kMaxWorkPlanScale = 10.0;
-inline constexpr int kMaxWorkPlanPages = 1000; // design pages; a larger plan is refused
+inline constexpr int kMaxWorkPlanPages = 2500; // design pages; a larger plan is refused
 
 struct WorkPlanOptions {
     WorkPlanPaper Paper = WorkPlanPaper::A4;
