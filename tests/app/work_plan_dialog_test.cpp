@@ -9,6 +9,7 @@
 #include "crack/regions.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -70,6 +71,10 @@ private slots:
         dialog->findChild<QCheckBox*>(QStringLiteral("Check_landscape"))->setChecked(true);
         dialog->findChild<QDoubleSpinBox*>(QStringLiteral("Spin_scale"))->setValue(0.25);
         QCOMPARE(dialog->Options().Paper, WorkPlanPaper::A3);
+        // With TESS_SCREENSHOT_DIR set, the dialog is written there as "work_plan_dialog.png".
+        const QByteArray shots = qgetenv("TESS_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            QVERIFY(dialog->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("work_plan_dialog.png"))));
         dialog->findChild<QPushButton*>(QStringLiteral("Button_export"))->click();
         QCOMPARE(prompts.Errors.size(), 1);
         QVERIFY(QFileInfo(out).size() > 1000);
