@@ -116,7 +116,8 @@ int RunWorkplan(const QStringList& args, std::FILE* out)
                  .arg(summary.Rows)
           << QStringLiteral("scale: %1").arg(WorkPlanScaleText(options.Scale))
           << QStringLiteral("regions: %1").arg(summary.Regions) << QStringLiteral("cells: %1").arg(summary.Cells)
-          << QStringLiteral("colours: %1").arg(summary.Colours);
+          << (summary.Cells > 0 ? QStringLiteral("colours: %1").arg(summary.Colours)
+                                : QStringLiteral("templates: %1").arg(summary.Regions));
     Print(out, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     return 0;
 }

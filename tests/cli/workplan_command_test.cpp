@@ -62,7 +62,7 @@ TEST_F(WorkplanCommand, TemplatesIntoTheWorkFolderThenTilesAtAScale)
     ASSERT_TRUE(QFileInfo::exists(expected));
     // 400 x 300 mm on A4 portrait: 3 columns, 2 rows.
     EXPECT_EQ(templates.out, QStringLiteral("workplan: %1\npages: 9 (6 design pages, 3 columns x 2 rows)\nscale: 1:1\n"
-                                            "regions: 4\ncells: 0\ncolours: 4\n")
+                                            "regions: 4\ncells: 0\ntemplates: 4\n")
                                  .arg(QDir::toNativeSeparators(expected)));
     const test::PdfText text = test::ReadPdfWords(expected);
     EXPECT_EQ(text.Pages.size(), 9u);
