@@ -8,8 +8,8 @@
 
 int main(int argc, char* argv[])
 {
-    // Fonts (text in SVG drawings and exported PDFs) need a GUI application; the offscreen
-    // platform gives one without a display.
+    // Fonts (text in SVG drawings and exported PDFs) need a GUI application; it never opens a
+    // window: the offscreen platform gives one without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
