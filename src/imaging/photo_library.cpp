@@ -3,6 +3,7 @@
 #include "base/binary_io.h"
 #include "base/error.h"
 #include "imaging/bitmap_ops.h"
+#include "imaging/photo_flatten.h"
 #include "imaging/photo_picture.h"
 
 #include <QFile>
@@ -19,7 +20,7 @@ TPattern PhotoSample(const QImage& picture, int side)
     if (side < 1 || side > kPatternSide)
         throw Error(QStringLiteral("photo sample side %1 lies outside 1..%2").arg(side).arg(kPatternSide));
     QImage small;
-    ScaleToFill(picture, small, side, side);
+    ScaleToFill(FlattenPhoto(picture), small, side, side);
     if (small.isNull()) {
         // An empty picture samples as white rather than as an unsampled record.
         small = QImage(side, side, QImage::Format_ARGB32);
