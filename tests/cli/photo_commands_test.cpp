@@ -87,7 +87,11 @@ TEST_F(PhotoCommands, PhotoMosaicRendersEveryRegionAndWritesThePicture)
     const CommandResult r = RunCommand(RunPhotoMosaic, {dir, "--lib", lib, "--adjust", "0.5", "--out", png});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 4) << r.out.toStdString();
+    ASSERT_EQ(lines.size(), 5) << r.out.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^photos used [1-4] of 5, largest repeat [1-4] \\(photo [0-4]\\), mean colour error \\d+\\.\\d\\d$"))
+                    .match(lines[4])
+                    .hasMatch())
+        << lines[4].toStdString();
     const QRegularExpression line(QStringLiteral("^region (\\d+) photo ([0-4]) turn ([0-5]) score (\\d+)$"));
     for (int k = 0; k < 4; ++k) {
         const QRegularExpressionMatch m = line.match(lines[k]);
@@ -104,7 +108,7 @@ TEST_F(PhotoCommands, PhotoMosaicRendersEveryRegionAndWritesThePicture)
     // A part of the range; start above end renders nothing.
     const CommandResult part = RunCommand(RunPhotoMosaic, {dir, "--lib", lib, "--range", "1:2"});
     ASSERT_EQ(part.status, 0) << part.err.toStdString();
-    EXPECT_EQ(part.out.count(QLatin1Char('\n')), 2);
+    EXPECT_EQ(part.out.count(QLatin1Char('\n')), 3);
     EXPECT_TRUE(part.out.startsWith(lines[1] + QLatin1Char('\n'))) << "the same choice as in the full run";
     const CommandResult none = RunCommand(RunPhotoMosaic, {dir, "--lib", lib, "--range", "2:1"});
     EXPECT_EQ(none.status, 0);

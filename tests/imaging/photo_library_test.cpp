@@ -6,7 +6,9 @@
 #include "photo_fixtures.h"
 #include "../support/file_size_limit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -189,7 +191,9 @@ TEST(PhotoLibrary, ListLinesBeyondTheCountLoadButTheRenderRefusesThem)
     WriteBytes(s.lib + QStringLiteral(".list"), QByteArray("a.png\r\nb.png\r\nc.png\r\nd.png\r\n"));
     PhotoLibrary library;
     library.LoadPhotoLib(s.lib);
-    EXPECT_EQ(library.Paths(), (QStringList{"a.png", "b.png", "c.png", "d.png"}));
+    // Relative lines (as lists written by older versions hold) are read against the library's folder.
+    const QDir folder = QFileInfo(s.lib).absoluteDir();
+    EXPECT_EQ(library.Paths(), (QStringList{folder.filePath("a.png"), folder.filePath("b.png"), folder.filePath("c.png"), folder.filePath("d.png")}));
     EXPECT_EQ(library.Count(), 3);
     try {
         CheckPhotoLibReady(*library.Content());
