@@ -57,11 +57,10 @@ double ChoiceColourError(const TPattern& a, const TPattern& b, const TMatchResul
     return n > 0 ? std::sqrt(double(sum) / double(n)) : 0.0;
 }
 
-TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const TPhotoLibContent& library,
-                                      QSize targetSize, const TPhotoMosaicParams& params, const TPhotoMosaicRunControl& control)
+TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const TPhotoLibContent& library,
+                                 const TPhotoMosaicParams& params, const TPhotoMosaicRunControl& control)
 {
-    TPhotoMosaicSummary summary;
-    summary.Photos = library.Count();
+    TPhotoMosaicPlan summary;
     const int n = int(jobs.size());
     const int photoCount = library.Count();
     const bool limited = params.MaxUses > 0 || params.MinDistance > 0;
@@ -112,7 +111,8 @@ TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QI
     }
 
     // Assignment.
-    std::vector<std::optional<TPhotoChoice>> chosen(static_cast<std::size_t>(n));
+    std::vector<std::optional<TPhotoChoice>>& chosen = summary.Choices;
+    chosen.resize(std::size_t(n));
     if (!limited) {
         for (int i = 0; i < n; ++i)
             if (!plans[std::size_t(i)].candidates.empty())
@@ -187,6 +187,26 @@ TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QI
             shownAt[std::size_t(pick->Photo)].push_back(plan.centre);
         }
     }
+    return summary;
+}
+
+TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const TPhotoLibContent& library,
+                                      QSize targetSize, const TPhotoMosaicParams& params, const TPhotoMosaicRunControl& control)
+{
+    TPhotoMosaicSummary summary;
+    summary.Photos = library.Count();
+    const TPhotoMosaicPlan plan = PlanPhotoMosaic(jobs, source, library, params, control);
+    summary.MaxUses = plan.MaxUses;
+    if (plan.Cancelled) {
+        summary.Cancelled = true;
+        return summary;
+    }
+    const std::vector<std::optional<TPhotoChoice>>& chosen = plan.Choices;
+    const int n = int(jobs.size());
+    const int photoCount = library.Count();
+    const int threads = control.Threads > 0 ? control.Threads : DefaultThreadCount();
+    ParallelForOptions loop;
+    loop.Threads = threads;
 
     // The pieces, a batch of regions at a time over the threads, handed over in order.
     std::vector<int> shown(static_cast<std::size_t>(photoCount), 0);

@@ -58,6 +58,17 @@ struct TPhotoMosaicSummary {
     int UndrawnRegions = 0;     // regions left white because their photo could not be read
 };
 
+// The choices of a run, one per job (none for a region that is not drawn: too small, an empty
+// sample, or no photo large enough).
+struct TPhotoMosaicPlan {
+    bool Cancelled = false;
+    std::vector<std::optional<TPhotoChoice>> Choices;
+    int MaxUses = 0; // the limit applied (see TPhotoMosaicSummary)
+};
+// The first two steps of RenderPhotoMosaic: the search and the assignment (Rendered is not called).
+TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const TPhotoLibContent& library,
+                                 const TPhotoMosaicParams& params, const TPhotoMosaicRunControl& control = {});
+
 // The colour error of a choice: the root mean square RGB distance between the region's turned
 // sample and the photo's window, over the mask pixels (0 when there are none).
 double ChoiceColourError(const TPattern& regionTurn, const TPattern& photo, const TMatchResult& match);
