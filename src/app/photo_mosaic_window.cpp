@@ -3,6 +3,7 @@
 #include "app/image_view.h"
 #include "base/error.h"
 #include "base/settings.h"
+#include "crack/border_frame.h"
 #include "imaging/photo_library.h"
 #include "imaging/photo_mosaic.h"
 #include "imaging/photo_mosaic_run.h"
@@ -288,6 +289,8 @@ void PhotoMosaicWindow::StartRender(int first, int last, bool ready)
     params.Adjust = adjLevel_->value();
     params.MaxUses = maxUses_->value();
     params.MinDistance = minDistance_->value();
+    if (const std::optional<TRectF> frame = BorderFrame(doc_.Network))
+        params.Frame = QRectF(QPointF(frame->Left, frame->Top), QPointF(frame->Right, frame->Bottom));
 
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     const std::shared_ptr<std::atomic<bool>> cancel = cancel_;

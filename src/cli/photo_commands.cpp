@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "cli/args.h"
 #include "cli/project_commands.h"
+#include "crack/border_frame.h"
 #include "imaging/photo_library.h"
 #include "imaging/photo_mosaic.h"
 #include "imaging/photo_mosaic_run.h"
@@ -98,6 +99,8 @@ int RunPhotoMosaic(const QStringList& args, std::FILE* out)
     if (first > last)
         return 0;
 
+    if (const std::optional<TRectF> frame = BorderFrame(doc.Network))
+        params.Frame = QRectF(QPointF(frame->Left, frame->Top), QPointF(frame->Right, frame->Bottom));
     std::vector<TRegionJob> jobs;
     for (int k = first; k <= last; ++k)
         jobs.push_back({k, doc.Network.CrackRegions[std::size_t(k)].pn});

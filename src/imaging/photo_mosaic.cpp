@@ -391,6 +391,8 @@ void CutChosenPiece(TRegionRender& out, const TPhotoLibContent& library, QSize t
         out.PhotoError = error.isEmpty() ? QStringLiteral("cannot be read") : error;
     }
     out.Piece = BuildPiece(out.Work, choice, library.Samples.at(std::size_t(choice.Photo)), photo, covered, geo, params.Adjust);
+    if (!params.Frame.isEmpty())
+        out.Piece->Clip = out.Piece->Clip.intersected(params.Frame);
 }
 
 QString ChoiceLine(int k, const TPhotoChoice& choice)

@@ -121,6 +121,9 @@ struct TPhotoMosaicParams {
     int MaxUses = 0;
     double MinDistance = 0.0;
     MatchColourSpace ColourSpace = MatchColourSpace::Rgb;
+    // The frame the regions fill (the box of the border paths): no piece shows outside it, even
+    // when a region reaches beyond. Empty: no frame.
+    QRectF Frame;
 };
 
 // PrepareRegion, then (when the region is valid and its last sample has a mask pixel)
