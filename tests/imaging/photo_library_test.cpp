@@ -203,6 +203,35 @@ TEST(PhotoLibrary, ListLinesBeyondTheCountLoadButTheRenderRefusesThem)
     }
 }
 
+// A library built from paths relative to the working folder stores them absolute and serves from
+// any other working folder; a list of relative lines (as older versions wrote) is read against the
+// library's own folder.
+TEST(PhotoLibrary, PhotoPathsAreStoredAbsoluteAndOldRelativeListsReadAgainstTheLibrary)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("pics")));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    PhotoLibrary library;
+    library.ChoosePhotos({QStringLiteral("pics/../pics/a.png"), QStringLiteral("pics/b.png")});
+    testing::PaintedPhoto(1, 60, 40).save(QStringLiteral("pics/a.png"));
+    testing::PaintedPhoto(2, 60, 40).save(QStringLiteral("pics/b.png"));
+    ASSERT_TRUE(library.BuildPhotoLib(50));
+    library.SavePhotoLib(QStringLiteral("lib"));
+    ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
+    const QStringList absolute{QDir(dir.path()).filePath(QStringLiteral("pics/a.png")), QDir(dir.path()).filePath(QStringLiteral("pics/b.png"))};
+    EXPECT_EQ(QString::fromUtf8(FileBytes(dir.filePath(QStringLiteral("lib.list")))), absolute.join('\n') + '\n');
+    const TPhotoLibContent read = ReadPhotoLib(dir.filePath(QStringLiteral("lib")));
+    EXPECT_EQ(read.Paths, absolute);
+    for (const QString& p : read.Paths)
+        EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
+
+    WriteBytes(dir.filePath(QStringLiteral("lib.list")), QByteArray("pics/a.png\n/elsewhere/b.png\n"));
+    EXPECT_EQ(ReadPhotoLib(dir.filePath(QStringLiteral("lib"))).Paths,
+              (QStringList{absolute[0], QStringLiteral("/elsewhere/b.png")}));
+    QDir::setCurrent(before);
+}
+
 TEST(PhotoLibrary, ChoosingPhotosEmptiesTheSamples)
 {
     SavedLibrary s;

@@ -3,6 +3,7 @@
 // that never exceeds a real score.
 #include "imaging/photo_search.h"
 
+#include "imaging/lab_colour.h"
 #include "imaging/photo_library.h"
 #include "imaging/photo_mosaic.h"
 #include "photo_fixtures.h"
@@ -162,6 +163,31 @@ TEST(PhotoSearch, ColourRangeBoundNeverExceedsAScore)
             }
         }
     }
+}
+
+// CIE L*a*b* of known sRGB colours (D65), as bytes L* x 2.55, a* + 128, b* + 128; the luma plane
+// of a recoloured sample is cleared, so lightness counts once.
+TEST(PhotoSearch, LabBytesOfKnownColours)
+{
+    struct Case {
+        std::uint8_t r, g, b;
+        std::array<std::uint8_t, 3> lab;
+    };
+    const Case cases[] = {
+        {255, 255, 255, {255, 128, 128}},
+        {0, 0, 0, {0, 128, 128}},
+        {255, 0, 0, {136, 208, 195}},  // L* 53.24, a* 80.09, b* 67.20
+        {0, 0, 255, {82, 207, 20}},    // L* 32.30, a* 79.19, b* -107.86
+        {128, 128, 128, {137, 128, 128}}, // L* 53.59
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LabBytes(c.r, c.g, c.b), c.lab) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    QImage red(4, 4, QImage::Format_ARGB32);
+    red.fill(0xFFFF0000u);
+    const TPattern lab = ToLabPattern(PatternFromPicture(red));
+    EXPECT_EQ(lab.R[3][3], 136);
+    EXPECT_EQ(lab.L[3][3], 0);
+    EXPECT_EQ(lab.Count, 16);
 }
 
 } // namespace
