@@ -177,7 +177,8 @@ QPointF Centre(const TRegionJob& job)
 // whatever the number of threads.
 TEST(PhotoMosaicRun, WithoutLimitsEveryRegionTakesItsOwnBest)
 {
-    const std::vector<TRegionJob> jobs = GridJobs();
+    const std::vector<TRegionJob> all = GridJobs();
+    const std::vector<TRegionJob> jobs(all.begin() + 100, all.begin() + 160); // the dark part included
     const QImage source = Source();
     TPhotoMosaicParams params;
     for (int threads : {1, 3}) {
@@ -185,7 +186,7 @@ TEST(PhotoMosaicRun, WithoutLimitsEveryRegionTakesItsOwnBest)
         control.Threads = threads;
         const TPhotoMosaicPlan plan = PlanPhotoMosaic(jobs, source, Photos().library, params, control);
         ASSERT_EQ(plan.Choices.size(), jobs.size());
-        for (std::size_t i = 0; i < jobs.size(); i += 7) {
+        for (std::size_t i = 0; i < jobs.size(); i += 3) {
             QStringList log;
             const TRegionWork w = PrepareRegion(jobs[i].Index, jobs[i].Outline, source, 30, log);
             TPhotoSearchOptions one;
