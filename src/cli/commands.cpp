@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "base/error.h"
+#include "cli/autocrack_command.h"
 #include "cli/demo_command.h"
 #include "cli/fill_command.h"
 #include "cli/gcode_command.h"
@@ -52,6 +53,9 @@ const char* const kUsage =
     "      list the tile libraries; --info: that library's information text\n"
     "  fill DIR [--region K|all] [--shape N] [--size W,H] [--spacing S] [--seed N]\n"
     "      pack tiles into a region (or all) automatically; one line per region\n"
+    "  autocrack DIR --regions N [--compactness C] [--smooth S] [--seed K] [--keep-lines]\n"
+    "      cut the source picture into about N pieces that follow its shapes and make\n"
+    "      their borders the crack network (--keep-lines: drawn lines stay as borders)\n"
     "  demo OUTDIR\n"
     "      build a complete design from built-in data only and print where the pictures are\n";
 
@@ -61,7 +65,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tile-mosaic", RunTileMosaic}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic}, {"fill", RunFill}, {"demo", RunDemo},
+    {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tile-mosaic", RunTileMosaic}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic}, {"fill", RunFill}, {"demo", RunDemo}, {"autocrack", RunAutocrack},
 };
 
 } // namespace
