@@ -55,6 +55,10 @@ std::vector<std::pair<int, int>> Neighbours(const LabelMap& map, const ZoneMap& 
     return pairs;
 }
 
+// Added to every colour distance when choosing unions, so that in flat parts of the picture the
+// smaller pieces are joined first rather than one piece swallowing a whole flat area.
+constexpr double kColourFloor = 10.0;
+
 struct Piece {
     double n = 0;
     std::array<double, 3> sum{0, 0, 0};
@@ -119,7 +123,7 @@ public:
     double WardCost(int a, int b) const
     {
         const double na = pieces_[std::size_t(a)].n, nb = pieces_[std::size_t(b)].n;
-        return SqDistance(a, b) * na * nb / (na + nb);
+        return (SqDistance(a, b) + kColourFloor * kColourFloor) * na * nb / (na + nb);
     }
 
     double Size(int a) const { return pieces_[std::size_t(a)].n; }
