@@ -391,6 +391,29 @@ int AbsorbEnclosedPieces(LabelMap& map, const ZoneMap& zones)
             ++absorbed;
         }
     }
+
+    // A piece held against the frame by a single neighbour, touching it along one side only: the
+    // stretch of frame between its two ends is one straight line with both ends on the
+    // neighbour's outline, which the region walk cannot tell from a line into that neighbour.
+    std::vector<char> hasCorner(std::size_t(n), 0);
+    for (const auto& [cx, cy] : {std::pair{0, 0}, std::pair{map.Width - 1, 0}, std::pair{0, map.Height - 1},
+                                 std::pair{map.Width - 1, map.Height - 1}})
+        hasCorner[std::size_t(map.Label[Index(map, cx, cy)])] = 1;
+    for (int a = 0; a < n; ++a) {
+        if (assigned[std::size_t(a)] || !touchesFrame[std::size_t(a)] || hasCorner[std::size_t(a)])
+            continue;
+        int only = -1, count = 0;
+        for (int b : adj[std::size_t(a)])
+            if (b != frame && b != only) {
+                only = b;
+                ++count;
+            }
+        if (count != 1 || root[std::size_t(only)] == a || assigned[std::size_t(only)])
+            continue;
+        root[std::size_t(a)] = only;
+        assigned[std::size_t(a)] = 1;
+        ++absorbed;
+    }
     if (absorbed > 0)
         RenumberInScanOrder(map, root);
     return absorbed;

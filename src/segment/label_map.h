@@ -48,8 +48,9 @@ bool HasPinch(const LabelMap& map, const ZoneMap& zones);
 
 // Merges every piece that is cut off from the frame by a single other piece (an island, or a
 // group of pieces inside one piece) into that piece: a crack network has no holes. Pieces touching
-// the picture's edge or another zone count as touching the frame. Returns the number of pieces
-// merged away; renumbers in scan order when any were.
+// the picture's edge or another zone count as touching the frame. Also merges a piece that touches
+// the frame but no corner of the map and has a single neighbour (held against the frame by it).
+// Returns the number of pieces merged away; renumbers in scan order when any were.
 int AbsorbEnclosedPieces(LabelMap& map, const ZoneMap& zones);
 
 // The whole clean-up: connected pieces, minimum size, about `target` pieces, no pinches, no

@@ -460,6 +460,12 @@ std::vector<std::vector<TPointF>> ShapeBorders(const std::vector<TracedBorder>& 
         for (std::size_t k = 0; k < pieces; ++k) {
             const std::size_t s = segments * k / pieces, e = segments * (k + 1) / pieces;
             out.emplace_back(p.begin() + std::ptrdiff_t(s), p.begin() + std::ptrdiff_t(e) + 1);
+            // A straight line between two junctions gets its middle point as well: the region
+            // walk tests where a line leaves a junction by its second point, which must not be
+            // another junction (that point may lie on the outline of the region being tested).
+            auto& line = out.back();
+            if (line.size() == 2 && maxPoints >= 3)
+                line.insert(line.begin() + 1, TPointF{(line[0].x + line[1].x) / 2, (line[0].y + line[1].y) / 2});
         }
     }
     return out;

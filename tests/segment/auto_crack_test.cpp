@@ -226,3 +226,64 @@ TEST(AutoCrack, OneRegionAskedGivesTheWholeFrame)
 
 } // namespace
 } // namespace tess
+
+namespace tess {
+namespace {
+
+// Pieces given by a function of the pixel (area coordinates) over a 300 x 250 picture.
+template <class F>
+LabelMap PiecesOf(const QRect& area, F label)
+{
+    LabelMap m;
+    m.Width = area.width();
+    m.Height = area.height();
+    for (int y = 0; y < m.Height; ++y)
+        for (int x = 0; x < m.Width; ++x)
+            m.Label.push_back(label(x, y));
+    m.Count = 3;
+    return m;
+}
+
+// Shapes where a straight border or a stretch of the frame joins two corners of a third piece's
+// outline: that piece must still become a region (the stub test of the region walk must not take
+// the straight border for a line into it).
+TEST(AutoCrack, EveryPieceIsOneRegionAroundStraightBorders)
+{
+    QImage picture(300, 250, QImage::Format_ARGB32);
+    picture.fill(0xFF808080u);
+    CrackNetwork start;
+    ResetCrackNetwork(start, 300, 250);
+    const QRect area(50, 50, 200, 150);
+    AutoCrackParams params;
+    params.Regions = 3;
+    params.Compactness = 0;
+    const auto lens = [](int x, int y) {
+        // X: between x = 100 and a bulge to the right, from y 20 to 130; F left, G right.
+        if (y >= 20 && y < 130 && x >= 100 && x < 100 + 40 * std::sin(3.14159 * (y - 20) / 110.0))
+            return 2;
+        return x < 100 ? 0 : 1;
+    };
+    const auto againstFrame = [](int x, int y) {
+        // X: a half disc against the left side of the frame, inside F; G on the right.
+        if (x * x + (y - 75) * (y - 75) < 40 * 40)
+            return 2;
+        return x < 120 ? 0 : 1;
+    };
+    for (int shape = 0; shape < 2; ++shape) {
+        SCOPED_TRACE(shape);
+        for (float smooth : {0.0f, 2.0f}) {
+            params.Smooth = smooth;
+            const auto plan = shape == 0 ? PlanFromPieces(picture, start, params, PiecesOf(area, lens))
+                                         : PlanFromPieces(picture, start, params, PiecesOf(area, againstFrame));
+            ASSERT_TRUE(plan);
+            CrackNetwork net = start;
+            QStringList listing;
+            ApplyAutoCrack(net, *plan, listing);
+            EXPECT_EQ(net.RegionCount(), plan->Pieces.Count);
+            EXPECT_LT(MeasureRegionFit(picture, net, area).Unassigned, 1e-9);
+        }
+    }
+}
+
+} // namespace
+} // namespace tess
