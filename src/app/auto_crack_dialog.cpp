@@ -5,7 +5,6 @@
 #include "project/auto_crack_command.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -172,6 +171,7 @@ AutoCrackDialog::AutoCrackDialog(MainWindow& window) : QDialog(&window), window_
     connect(apply_, &QPushButton::clicked, this, &AutoCrackDialog::ApplyClick);
     connect(cancel_, &QPushButton::clicked, this, &AutoCrackDialog::CancelClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::finished, this, [this] { StopJob(); }); // closed: nothing more to plan
     UpdateButtons();
 }
 
@@ -319,12 +319,6 @@ void AutoCrackDialog::UpdateButtons()
 {
     apply_->setEnabled(plan_.has_value() && !job_);
     cancel_->setEnabled(job_ != nullptr);
-}
-
-void AutoCrackDialog::closeEvent(QCloseEvent* event)
-{
-    StopJob();
-    QDialog::closeEvent(event);
 }
 
 void ShowAutoCrackDialog(MainWindow& window)

@@ -54,9 +54,6 @@ signals:
     void PreviewReady();  // the plan of the current settings is shown
     void PlanningEnded(); // planning finished, was cancelled or failed
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     struct Job;
     struct Outcome;
