@@ -5,9 +5,9 @@
 // Pictures: generated shapes and gradients, the program's demo picture, and a photograph named by
 // TESS_BENCH_PHOTO (cropped and scaled to 2000 x 1500 as the image loader's default crop does).
 
+#include "segment/auto_crack.h"
 #include "../tests/segment/segment_fixtures.h"
 #include "project/demo_picture.h"
-#include "segment/auto_crack.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +78,8 @@ void BM_AutoCrack(benchmark::State& state)
     state.counters["regions"] = net.RegionCount();
 
     const RegionFit fit = MeasureRegionFit(picture, net, area);
-    const auto blindPlan = PlanFromPieces(picture, start, params, VoronoiPieces(area.width(), area.height(), params.Regions, 1));
+    const auto blindPlan =
+        PlanFromPieces(picture, start, params, VoronoiPieces(area.width(), area.height(), params.Regions, 1));
     CrackNetwork blind = start;
     QStringList listing;
     ApplyAutoCrack(blind, *blindPlan, listing);

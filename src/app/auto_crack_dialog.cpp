@@ -36,8 +36,8 @@ struct AutoCrackDialog::Job {
     QImage picture;
     CrackNetwork network;
     AutoCrackParams params;
-    std::atomic<bool> stop{false};
-    std::atomic<int> done{0};
+    std::atomic<bool> stop {false};
+    std::atomic<int> done {0};
 };
 
 struct AutoCrackDialog::Outcome {
@@ -50,9 +50,11 @@ struct AutoCrackDialog::Outcome {
 QImage AutoCrackPreviewPicture(const QImage& picture, const AutoCrackPlan& plan, int maxSide)
 {
     const double scale = std::min(1.0, double(maxSide) / std::max(picture.width(), picture.height()));
-    QImage out = picture.scaled(QSize(std::max(1, int(picture.width() * scale)), std::max(1, int(picture.height() * scale))),
-                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                     .convertToFormat(QImage::Format_ARGB32);
+    QImage out =
+        picture
+            .scaled(QSize(std::max(1, int(picture.width() * scale)), std::max(1, int(picture.height() * scale))),
+                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_ARGB32);
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.scale(double(out.width()) / picture.width(), double(out.height()) / picture.height());
@@ -105,7 +107,8 @@ AutoCrackDialog::AutoCrackDialog(MainWindow& window) : QDialog(&window), window_
     method_->addItem(QStringLiteral("SEEDS"), int(SuperpixelMethod::SEEDS));
     keepLines_ = new QCheckBox(QStringLiteral("Keep drawn lines"), this);
     keepLines_->setObjectName(QStringLiteral("CheckBox_keepLines"));
-    keepLines_->setToolTip(QStringLiteral("Lines already drawn stay and bound the pieces; otherwise they are replaced."));
+    keepLines_->setToolTip(
+        QStringLiteral("Lines already drawn stay and bound the pieces; otherwise they are replaced."));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Regions:"), regions_);
@@ -324,7 +327,8 @@ void AutoCrackDialog::UpdateButtons()
 void ShowAutoCrackDialog(MainWindow& window)
 {
     if (!window.document().ReadyHasPicture) {
-        window.prompts().ShowMessage(&window, QStringLiteral("Auto Crack needs a source picture: load one and apply a crop first."));
+        window.prompts().ShowMessage(
+            &window, QStringLiteral("Auto Crack needs a source picture: load one and apply a crop first."));
         return;
     }
     auto* dialog = window.findChild<AutoCrackDialog*>(QStringLiteral("AutoCrackDialog"));

@@ -51,7 +51,7 @@ public:
     void CancelClick();
 
 signals:
-    void PreviewReady();  // the plan of the current settings is shown
+    void PreviewReady(); // the plan of the current settings is shown
     void PlanningEnded(); // planning finished, was cancelled or failed
 
 private:

@@ -13,8 +13,9 @@ namespace tess::cli {
 
 namespace {
 
-const QString kUsage = QStringLiteral("tessarine-cli autocrack DIR --regions N [--compactness C] [--smooth S] [--seed K] "
-                                      "[--keep-lines] [--method slic|lsc|seeds] [--preview PNG]");
+const QString kUsage =
+    QStringLiteral("tessarine-cli autocrack DIR --regions N [--compactness C] [--smooth S] [--seed K] "
+                   "[--keep-lines] [--method slic|lsc|seeds] [--preview PNG]");
 
 QString Seconds(double s) { return QString::number(s, 'f', 3); }
 
@@ -22,10 +23,11 @@ QString Seconds(double s) { return QString::number(s, 'f', 3); }
 
 int RunAutocrack(const QStringList& args, std::FILE* out)
 {
-    const CommandLine cl = ParseCommandLine(args,
-                                            {QStringLiteral("regions"), QStringLiteral("compactness"), QStringLiteral("smooth"),
-                                             QStringLiteral("seed"), QStringLiteral("method"), QStringLiteral("preview")},
-                                            {QStringLiteral("keep-lines")}, 1, 1, kUsage);
+    const CommandLine cl =
+        ParseCommandLine(args,
+                         {QStringLiteral("regions"), QStringLiteral("compactness"), QStringLiteral("smooth"),
+                          QStringLiteral("seed"), QStringLiteral("method"), QStringLiteral("preview")},
+                         {QStringLiteral("keep-lines")}, 1, 1, kUsage);
     const QString folder = cl.positional[0];
     if (!cl.has(QStringLiteral("regions")))
         throw Error(QStringLiteral("--regions N is required (1 to %1)\nusage: %2").arg(kMaxRegions).arg(kUsage));
@@ -42,8 +44,10 @@ int RunAutocrack(const QStringList& args, std::FILE* out)
         if (!ok)
             throw Error(QStringLiteral("--seed: expected a whole number from 0 up, got \"%1\"").arg(text));
     }
-    if (cl.has(QStringLiteral("method")) && !SuperpixelMethodFromName(cl.value(QStringLiteral("method")), params.Method))
-        throw Error(QStringLiteral("--method: expected slic, lsc or seeds, got \"%1\"").arg(cl.value(QStringLiteral("method"))));
+    if (cl.has(QStringLiteral("method")) &&
+        !SuperpixelMethodFromName(cl.value(QStringLiteral("method")), params.Method))
+        throw Error(QStringLiteral("--method: expected slic, lsc or seeds, got \"%1\"")
+                        .arg(cl.value(QStringLiteral("method"))));
     params.KeepLines = cl.flags.contains(QStringLiteral("keep-lines"));
     CheckAutoCrackParams(params);
 

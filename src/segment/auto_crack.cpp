@@ -34,7 +34,7 @@ TRectF FrameBox(const CrackNetwork& net, bool fromNetwork, int width, int height
             for (int k = 0; k < p.ct; ++k) {
                 const TPointF q = p.pn[k].P;
                 if (!any) {
-                    box = TRectF{q.x, q.y, q.x, q.y};
+                    box = TRectF {q.x, q.y, q.x, q.y};
                     any = true;
                 }
                 box.Left = std::min(box.Left, q.x);
@@ -45,9 +45,9 @@ TRectF FrameBox(const CrackNetwork& net, bool fromNetwork, int width, int height
         }
         if (any)
             return box;
-        return TRectF{0.0f, 0.0f, float(width), float(height)};
+        return TRectF {0.0f, 0.0f, float(width), float(height)};
     }
-    return TRectF{kFrameInset, kFrameInset, float(width) - kFrameInset, float(height) - kFrameInset};
+    return TRectF {kFrameInset, kFrameInset, float(width) - kFrameInset, float(height) - kFrameInset};
 }
 
 QRect AreaOf(const TRectF& box, const QSize& picture)
@@ -92,8 +92,8 @@ std::vector<BorderObstacle> Obstacles(const CrackNetwork& net, bool keepLines, c
 {
     std::vector<BorderObstacle> out;
     if (!keepLines) {
-        const TPointF a{frame.Left, frame.Top}, b{frame.Right, frame.Top}, c{frame.Right, frame.Bottom},
-            d{frame.Left, frame.Bottom};
+        const TPointF a {frame.Left, frame.Top}, b {frame.Right, frame.Top}, c {frame.Right, frame.Bottom},
+            d {frame.Left, frame.Bottom};
         out = {{a, b}, {b, c}, {c, d}, {d, a}};
         return out;
     }
@@ -109,7 +109,7 @@ TcrackPathA PathFromPoints(const std::vector<TPointF>& pts)
     path.Clear();
     const int n = int(pts.size());
     for (int k = 0; k < n; ++k) {
-        path.pn[k] = TcrackPoint{};
+        path.pn[k] = TcrackPoint {};
         path.pn[k].P = pts[std::size_t(k)];
         path.pn[k].Step = 1000.0f;
     }
@@ -153,9 +153,13 @@ void CheckAutoCrackParams(const AutoCrackParams& params)
     if (params.Regions < 1 || params.Regions > kMaxRegions)
         throw Error(QStringLiteral("--regions: expected 1 to %1 regions, got %2").arg(kMaxRegions).arg(params.Regions));
     if (!(params.Compactness >= 0.0f && params.Compactness <= kAutoCrackMaxCompactness))
-        throw Error(QStringLiteral("--compactness: expected 0 to %1, got %2").arg(double(kAutoCrackMaxCompactness)).arg(double(params.Compactness)));
+        throw Error(QStringLiteral("--compactness: expected 0 to %1, got %2")
+                        .arg(double(kAutoCrackMaxCompactness))
+                        .arg(double(params.Compactness)));
     if (!(params.Smooth >= 0.0f && params.Smooth <= kAutoCrackMaxSmooth))
-        throw Error(QStringLiteral("--smooth: expected 0 to %1 pixels, got %2").arg(double(kAutoCrackMaxSmooth)).arg(double(params.Smooth)));
+        throw Error(QStringLiteral("--smooth: expected 0 to %1 pixels, got %2")
+                        .arg(double(kAutoCrackMaxSmooth))
+                        .arg(double(params.Smooth)));
 }
 
 QRect FrameArea(const CrackNetwork& net, const QSize& picture)
@@ -163,8 +167,8 @@ QRect FrameArea(const CrackNetwork& net, const QSize& picture)
     return AreaOf(FrameBox(net, true, picture.width(), picture.height()), picture);
 }
 
-std::optional<AutoCrackPlan> PlanAutoCrack(const QImage& picture, const CrackNetwork& net, const AutoCrackParams& params,
-                                           const AutoCrackProgress& progress)
+std::optional<AutoCrackPlan> PlanAutoCrack(const QImage& picture, const CrackNetwork& net,
+                                           const AutoCrackParams& params, const AutoCrackProgress& progress)
 {
     CheckAutoCrackParams(params);
     const TRectF frame = FrameBox(net, params.KeepLines, picture.width(), picture.height());
@@ -193,8 +197,9 @@ std::optional<AutoCrackPlan> PlanAutoCrack(const QImage& picture, const CrackNet
     return plan;
 }
 
-std::optional<AutoCrackPlan> PlanFromPieces(const QImage& picture, const CrackNetwork& net, const AutoCrackParams& params,
-                                            LabelMap pieces, const AutoCrackProgress& progress)
+std::optional<AutoCrackPlan> PlanFromPieces(const QImage& picture, const CrackNetwork& net,
+                                            const AutoCrackParams& params, LabelMap pieces,
+                                            const AutoCrackProgress& progress)
 {
     CheckAutoCrackParams(params);
     const TRectF frame = FrameBox(net, params.KeepLines, picture.width(), picture.height());
@@ -248,7 +253,7 @@ std::optional<AutoCrackPlan> PlanFromPieces(const QImage& picture, const CrackNe
         return std::nullopt;
     const std::vector<BorderObstacle> obstacles = Obstacles(net, params.KeepLines, frame);
     BorderPlacement place;
-    place.Origin = TPointF{float(area.left()), float(area.top())};
+    place.Origin = TPointF {float(area.left()), float(area.top())};
     place.Frame = frame;
     const std::vector<TracedBorder> traced = TraceBorders(pieces, zones, place, obstacles);
     plan.Times.Trace = steps.Lap();
@@ -321,7 +326,8 @@ RegionFit MeasureRegionFit(const QImage& picture, const CrackNetwork& net, const
             if (r == 0)
                 continue;
             const auto& s = sums[std::size_t(r)];
-            const double dr = qRed(row[x]) - s[0] / s[3], dg = qGreen(row[x]) - s[1] / s[3], db = qBlue(row[x]) - s[2] / s[3];
+            const double dr = qRed(row[x]) - s[0] / s[3], dg = qGreen(row[x]) - s[1] / s[3],
+                         db = qBlue(row[x]) - s[2] / s[3];
             distance += std::sqrt(dr * dr + dg * dg + db * db);
             assigned += 1;
         }

@@ -61,14 +61,16 @@ constexpr double kColourFloor = 10.0;
 
 struct Piece {
     double n = 0;
-    std::array<double, 3> sum{0, 0, 0};
+    std::array<double, 3> sum {0, 0, 0};
     std::vector<int> adj; // may hold merged-away pieces and repeats; resolved through Find
 };
 
 class PieceMerger {
 public:
     PieceMerger(const LabelMap& map, const PieceColours& colours, const ZoneMap& zones)
-        : pieces_(std::size_t(map.Count)), parent_(std::size_t(map.Count)), version_(std::size_t(map.Count), 0),
+        : pieces_(std::size_t(map.Count)),
+          parent_(std::size_t(map.Count)),
+          version_(std::size_t(map.Count), 0),
           count_(map.Count)
     {
         std::iota(parent_.begin(), parent_.end(), 0);
@@ -267,7 +269,7 @@ std::pair<std::size_t, int> PinchFix(const LabelMap& map, const ZoneMap& zones, 
 {
     const std::size_t tl = Index(map, x, y), tr = tl + 1, bl = tl + std::size_t(map.Width), br = bl + 1;
     const int a = map.Label[tl], b = map.Label[tr], c = map.Label[bl], d = map.Label[br];
-    const std::pair<std::size_t, int> none{std::size_t(-1), 0};
+    const std::pair<std::size_t, int> none {std::size_t(-1), 0};
     if (!zones.empty()) {
         const int z = zones[tl];
         if (zones[tr] != z || zones[bl] != z || zones[br] != z)
@@ -345,7 +347,7 @@ int AbsorbEnclosedPieces(LabelMap& map, const ZoneMap& zones)
         int node, parent;
         std::size_t next;
     };
-    std::vector<Frame> stack{{frame, -1, 0}};
+    std::vector<Frame> stack {{frame, -1, 0}};
     disc[std::size_t(frame)] = 0;
     order.push_back(frame);
     int time = 1;
@@ -396,8 +398,8 @@ int AbsorbEnclosedPieces(LabelMap& map, const ZoneMap& zones)
     // stretch of frame between its two ends is one straight line with both ends on the
     // neighbour's outline, which the region walk cannot tell from a line into that neighbour.
     std::vector<char> hasCorner(std::size_t(n), 0);
-    for (const auto& [cx, cy] : {std::pair{0, 0}, std::pair{map.Width - 1, 0}, std::pair{0, map.Height - 1},
-                                 std::pair{map.Width - 1, map.Height - 1}})
+    for (const auto& [cx, cy] : {std::pair {0, 0}, std::pair {map.Width - 1, 0}, std::pair {0, map.Height - 1},
+                                 std::pair {map.Width - 1, map.Height - 1}})
         hasCorner[std::size_t(map.Label[Index(map, cx, cy)])] = 1;
     for (int a = 0; a < n; ++a) {
         if (assigned[std::size_t(a)] || !touchesFrame[std::size_t(a)] || hasCorner[std::size_t(a)])

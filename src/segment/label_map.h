@@ -34,8 +34,9 @@ void RelabelConnected(LabelMap& map, const ZoneMap& zones);
 
 // Merges every piece smaller than minArea into the neighbour (same zone) of closest mean colour,
 // then merges the pair of neighbouring pieces whose union costs least (Ward's criterion: squared
-// colour distance, plus a floor that favours small pieces in flat areas, times n1 n2 / (n1 + n2)) until at most `target` pieces are left. Ties go to the
-// lower labels, so the result depends only on the input. Renumbers the pieces in scan order.
+// colour distance, plus a floor that favours small pieces in flat areas, times n1 n2 / (n1 + n2)) until at most
+// `target` pieces are left. Ties go to the lower labels, so the result depends only on the input. Renumbers the pieces
+// in scan order.
 void MergePieces(LabelMap& map, const PieceColours& colours, const ZoneMap& zones, int minArea, int target);
 
 // Removes the places where two pixels of one piece touch only at a corner while the other two

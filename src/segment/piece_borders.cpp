@@ -22,7 +22,7 @@ double PointSegment(TPointF q, TPointF a, TPointF b, TPointF* closest = nullptr)
     t = std::clamp(t, 0.0, 1.0);
     const double cx = a.x + t * dx, cy = a.y + t * dy;
     if (closest)
-        *closest = TPointF{float(cx), float(cy)};
+        *closest = TPointF {float(cx), float(cy)};
     return std::hypot(double(q.x) - cx, double(q.y) - cy);
 }
 
@@ -47,10 +47,9 @@ double SegmentSegment(TPointF a, TPointF b, TPointF c, TPointF d)
 // A uniform grid of segments, for finding the segments near a point or near another segment.
 class SegmentGrid {
 public:
-    explicit SegmentGrid(double cell) : cell_(cell) {}
+    explicit SegmentGrid(double cell) : cell_(cell) { }
 
-    template <class F>
-    void Cells(TPointF a, TPointF b, double margin, F&& f) const
+    template <class F> void Cells(TPointF a, TPointF b, double margin, F&& f) const
     {
         const auto cx0 = std::int64_t(std::floor((std::min(a.x, b.x) - margin) / cell_));
         const auto cx1 = std::int64_t(std::floor((std::max(a.x, b.x) + margin) / cell_));
@@ -72,8 +71,7 @@ public:
         return it == cells_.end() ? nullptr : &it->second;
     }
 
-    template <class F>
-    void ForEachCell(F&& f) const
+    template <class F> void ForEachCell(F&& f) const
     {
         for (const auto& [k, ids] : cells_)
             f(ids);
@@ -117,7 +115,7 @@ std::vector<TPointF> Simplify(const std::vector<TPointF>& p, double tol)
         return p;
     std::vector<char> keep(n, 0);
     keep[0] = keep[n - 1] = 1;
-    std::vector<std::pair<std::size_t, std::size_t>> stack{{0, n - 1}};
+    std::vector<std::pair<std::size_t, std::size_t>> stack {{0, n - 1}};
     while (!stack.empty()) {
         const auto [s, e] = stack.back();
         stack.pop_back();
@@ -161,7 +159,7 @@ std::vector<TPointF> SmoothPoints(const std::vector<TPointF>& p, double budget)
         const double dx = sx - p[std::size_t(i)].x, dy = sy - p[std::size_t(i)].y;
         const double d = std::hypot(dx, dy);
         const double f = d > budget && d > 0 ? budget / d : 1.0;
-        q[std::size_t(i)] = TPointF{float(p[std::size_t(i)].x + dx * f), float(p[std::size_t(i)].y + dy * f)};
+        q[std::size_t(i)] = TPointF {float(p[std::size_t(i)].x + dx * f), float(p[std::size_t(i)].y + dy * f)};
     }
     return q;
 }
@@ -173,10 +171,14 @@ std::vector<TPointF> ShapeAtLevel(const std::vector<TPointF>& p, double smooth, 
     const double budget = std::min(smooth / 2.0, 1.0);
     const double tol = smooth - budget;
     switch (level) {
-    case 0: return Simplify(SmoothPoints(p, budget), tol);
-    case 1: return Simplify(SmoothPoints(p, budget), tol / 3.0);
-    case 2: return Simplify(p, std::min(smooth, 0.5));
-    default: return Simplify(p, 1e-6); // the staircase with its straight runs joined
+    case 0:
+        return Simplify(SmoothPoints(p, budget), tol);
+    case 1:
+        return Simplify(SmoothPoints(p, budget), tol / 3.0);
+    case 2:
+        return Simplify(p, std::min(smooth, 0.5));
+    default:
+        return Simplify(p, 1e-6); // the staircase with its straight runs joined
     }
 }
 
@@ -187,7 +189,7 @@ void DropRepeats(std::vector<TPointF>& p)
 
 struct Seg {
     TPointF a, b;
-    int chain;     // -1 for an obstacle
+    int chain; // -1 for an obstacle
     bool aLineEnd; // a is a chain end lying on the frame or a drawn line
     bool bLineEnd;
 };
@@ -200,7 +202,7 @@ void Shorten(TPointF& from, TPointF to)
     if (l <= 0)
         return;
     const double f = std::min(0.25, 0.5 * l) / l;
-    from = TPointF{float(from.x + (to.x - from.x) * f), float(from.y + (to.y - from.y) * f)};
+    from = TPointF {float(from.x + (to.x - from.x) * f), float(from.y + (to.y - from.y) * f)};
 }
 
 bool Same(TPointF a, TPointF b) { return a.x == b.x && a.y == b.y; }
@@ -244,7 +246,9 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
     if (W <= 0 || H <= 0)
         return out;
     const auto label = [&](int x, int y) { return map.Label[std::size_t(y) * std::size_t(W) + std::size_t(x)]; };
-    const auto zone = [&](int x, int y) { return zones.empty() ? 0 : zones[std::size_t(y) * std::size_t(W) + std::size_t(x)]; };
+    const auto zone = [&](int x, int y) {
+        return zones.empty() ? 0 : zones[std::size_t(y) * std::size_t(W) + std::size_t(x)];
+    };
 
     // Edge kinds: 0 none, 1 border to trace, 2 border between zones (left to the drawn line).
     // Vertical edge (x, y) runs from corner (x, y) to (x, y + 1) between pixels (x - 1, y) and
@@ -266,7 +270,8 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
         int x, y;
     };
     const auto kind = [&](const EdgeRef& e) {
-        return e.vertical ? vKind[std::size_t(e.y) * W1 + std::size_t(e.x)] : hKind[std::size_t(e.y) * std::size_t(W) + std::size_t(e.x)];
+        return e.vertical ? vKind[std::size_t(e.y) * W1 + std::size_t(e.x)]
+                          : hKind[std::size_t(e.y) * std::size_t(W) + std::size_t(e.x)];
     };
     const auto incident = [&](int x, int y, EdgeRef* refs) {
         int n = 0;
@@ -282,7 +287,8 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
     };
     std::vector<std::uint8_t> vSeen(vKind.size(), 0), hSeen(hKind.size(), 0);
     const auto seen = [&](const EdgeRef& e) -> std::uint8_t& {
-        return e.vertical ? vSeen[std::size_t(e.y) * W1 + std::size_t(e.x)] : hSeen[std::size_t(e.y) * std::size_t(W) + std::size_t(e.x)];
+        return e.vertical ? vSeen[std::size_t(e.y) * W1 + std::size_t(e.x)]
+                          : hSeen[std::size_t(e.y) * std::size_t(W) + std::size_t(e.x)];
     };
     const auto onEdge = [&](int x, int y) { return x == 0 || y == 0 || x == W || y == H; };
     const auto touchesZone = [&](int x, int y) {
@@ -304,14 +310,14 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
     const auto isStop = [&](int x, int y) { return onEdge(x, y) || degree(x, y) != 2 || touchesZone(x, y); };
     const auto other = [](const EdgeRef& e, int x, int y) {
         const int ex = e.x + (e.vertical ? 0 : 1), ey = e.y + (e.vertical ? 1 : 0);
-        return (e.x == x && e.y == y) ? std::pair{ex, ey} : std::pair{e.x, e.y};
+        return (e.x == x && e.y == y) ? std::pair {ex, ey} : std::pair {e.x, e.y};
     };
 
     SegmentGrid obstacleGrid(8.0);
     for (std::size_t i = 0; i < obstacles.size(); ++i)
         obstacleGrid.Add(obstacles[i].A, obstacles[i].B, int(i));
     const auto place_ = [&](int x, int y, bool& onLine) {
-        TPointF p{place.Origin.x + float(x), place.Origin.y + float(y)};
+        TPointF p {place.Origin.x + float(x), place.Origin.y + float(y)};
         onLine = false;
         if (onEdge(x, y)) {
             if (x == 0)
@@ -347,7 +353,7 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
             bool moved = false;
             for (int i = 0; i < n; ++i)
                 if (kind(r[i]) == 1 && !seen(r[i])) {
-                    b.Points.push_back(TPointF{place.Origin.x + float(x), place.Origin.y + float(y)});
+                    b.Points.push_back(TPointF {place.Origin.x + float(x), place.Origin.y + float(y)});
                     e = r[i];
                     moved = true;
                     break;
@@ -424,7 +430,8 @@ std::vector<std::vector<TPointF>> ShapeBorders(const std::vector<TracedBorder>& 
                     const Seg& t = segs[std::size_t(ids[v])];
                     if (s.chain < 0 && t.chain < 0)
                         continue;
-                    if (s.chain >= 0 && conflict[std::size_t(s.chain)] && (t.chain < 0 || conflict[std::size_t(t.chain)]))
+                    if (s.chain >= 0 && conflict[std::size_t(s.chain)] &&
+                        (t.chain < 0 || conflict[std::size_t(t.chain)]))
                         continue;
                     if (Conflict(s, t)) {
                         if (s.chain >= 0)
@@ -465,7 +472,7 @@ std::vector<std::vector<TPointF>> ShapeBorders(const std::vector<TracedBorder>& 
             // another junction (that point may lie on the outline of the region being tested).
             auto& line = out.back();
             if (line.size() == 2 && maxPoints >= 3)
-                line.insert(line.begin() + 1, TPointF{(line[0].x + line[1].x) / 2, (line[0].y + line[1].y) / 2});
+                line.insert(line.begin() + 1, TPointF {(line[0].x + line[1].x) / 2, (line[0].y + line[1].y) / 2});
         }
     }
     return out;

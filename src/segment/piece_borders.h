@@ -52,8 +52,7 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
 // MaxPoints points. `stop` is asked now and then; true ends the work with an empty result.
 std::vector<std::vector<TPointF>> ShapeBorders(const std::vector<TracedBorder>& borders,
                                                const std::vector<BorderObstacle>& obstacles,
-                                               const BorderShapeParams& params,
-                                               const std::function<bool()>& stop = {});
+                                               const BorderShapeParams& params, const std::function<bool()>& stop = {});
 
 // Largest distance from a point of `traced` to the polyline `shaped` and from a point of `shaped`
 // to `traced` (both ways of the Hausdorff distance over the vertices), for tests.

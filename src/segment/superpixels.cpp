@@ -137,9 +137,12 @@ bool SuperpixelMethodFromName(const QString& name, SuperpixelMethod& method)
 QString SuperpixelMethodName(SuperpixelMethod method)
 {
     switch (method) {
-    case SuperpixelMethod::LSC: return QStringLiteral("lsc");
-    case SuperpixelMethod::SEEDS: return QStringLiteral("seeds");
-    case SuperpixelMethod::SLIC: break;
+    case SuperpixelMethod::LSC:
+        return QStringLiteral("lsc");
+    case SuperpixelMethod::SEEDS:
+        return QStringLiteral("seeds");
+    case SuperpixelMethod::SLIC:
+        break;
     }
     return QStringLiteral("slic");
 }
@@ -165,11 +168,11 @@ SuperpixelResult ComputeSuperpixels(const QImage& picture, const QRect& area, co
     const double scale = std::min(1.0, std::sqrt(kWorkPixels / (double(w) * double(h))));
     cv::Mat work = lab;
     if (scale < 1.0)
-        cv::resize(lab, work, cv::Size(std::max(1, int(std::lround(w * scale))), std::max(1, int(std::lround(h * scale)))),
-                   0, 0, cv::INTER_AREA);
+        cv::resize(lab, work,
+                   cv::Size(std::max(1, int(std::lround(w * scale))), std::max(1, int(std::lround(h * scale)))), 0, 0,
+                   cv::INTER_AREA);
     const int ww = work.cols, wh = work.rows;
-    const int regionSize =
-        std::max(4, int(std::lround(std::sqrt(double(ww) * double(wh) / double(superpixels)))));
+    const int regionSize = std::max(4, int(std::lround(std::sqrt(double(ww) * double(wh) / double(superpixels)))));
 
     // The seed moves the starting grid by up to one grid step: the picture is padded by mirrored
     // rows and columns at the top and left, cut, and the padding dropped again.
@@ -202,7 +205,8 @@ SuperpixelResult ComputeSuperpixels(const QImage& picture, const QRect& area, co
         break;
     }
     case SuperpixelMethod::SEEDS: {
-        const int count = std::max(1, int(std::lround(double(padded.cols) * padded.rows / (double(regionSize) * regionSize))));
+        const int count =
+            std::max(1, int(std::lround(double(padded.cols) * padded.rows / (double(regionSize) * regionSize))));
         auto seeds = cv::ximgproc::createSuperpixelSEEDS(padded.cols, padded.rows, 3, count, 4,
                                                          std::clamp(int(std::lround(c / 5.0f)), 0, 5), 5, false);
         if (stopped())

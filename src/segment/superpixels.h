@@ -15,9 +15,9 @@ namespace tess {
 enum class SuperpixelMethod { SLIC, LSC, SEEDS };
 
 struct SuperpixelParams {
-    int Pieces = 200;          // about this many pieces
+    int Pieces = 200; // about this many pieces
     float Compactness = 10.0f; // higher: rounder pieces, lower: borders follow colour more closely
-    std::uint64_t Seed = 0;    // shifts the starting grid; the same seed gives the same pieces
+    std::uint64_t Seed = 0; // shifts the starting grid; the same seed gives the same pieces
     SuperpixelMethod Method = SuperpixelMethod::SLIC;
 };
 

@@ -30,7 +30,8 @@ TEST_F(AutocrackCommand, CutsTheSourceIntoRegionsTheSameWayForASeed)
     MakeProject();
     const CommandResult first = Cli({"autocrack", dir, "--regions", "60", "--seed", "5", "--smooth", "1.5"});
     ASSERT_EQ(first.status, 0) << first.err.toStdString();
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("regions: (\\d+) \\(asked 60\\)")).match(first.out);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("regions: (\\d+) \\(asked 60\\)")).match(first.out);
     ASSERT_TRUE(m.hasMatch()) << first.out.toStdString();
     EXPECT_NEAR(m.captured(1).toInt(), 60, 9);
     EXPECT_TRUE(first.out.contains(QStringLiteral("unassigned: 0.")));
@@ -41,7 +42,8 @@ TEST_F(AutocrackCommand, CutsTheSourceIntoRegionsTheSameWayForASeed)
     EXPECT_TRUE(regions.out.contains(QStringLiteral("Total%1").arg(m.captured(1)))) << regions.out.toStdString();
     ASSERT_EQ(Cli({"autocrack", dir, "--regions", "60", "--seed", "5", "--smooth", "1.5"}).status, 0);
     EXPECT_EQ(ReadAll(file(kVectorFileName)), vector);
-    ASSERT_EQ(Cli({"autocrack", dir, "--regions", "60", "--seed", "6", "--smooth", "1.5", "--method", "seeds"}).status, 0);
+    ASSERT_EQ(Cli({"autocrack", dir, "--regions", "60", "--seed", "6", "--smooth", "1.5", "--method", "seeds"}).status,
+              0);
     EXPECT_NE(ReadAll(file(kVectorFileName)), vector);
 }
 
@@ -64,7 +66,7 @@ TEST_F(AutocrackCommand, BadInputChangesNothing)
         {{"--regions", "50", "--method", "watershed"}, "--method"},
     };
     for (const Case& c : cases) {
-        const CommandResult r = Cli(QStringList{"autocrack", dir} + c.args);
+        const CommandResult r = Cli(QStringList {"autocrack", dir} + c.args);
         EXPECT_EQ(r.status, 1) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
     }

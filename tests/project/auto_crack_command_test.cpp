@@ -23,8 +23,8 @@ TEST(AutoCrackCommand, OneUndoStepEitherWay)
         doc.ReadyHasPicture = true;
         Tooline line;
         line.LineType = TLineType::LTpolyline;
-        line.AddCtrlPoint(TPointF{300, 20}, kSmoothPointType);
-        line.AddCtrlPoint(TPointF{300, 460}, kSmoothPointType);
+        line.AddCtrlPoint(TPointF {300, 20}, kSmoothPointType);
+        line.AddCtrlPoint(TPointF {300, 460}, kSmoothPointType);
         AddPolylineAsPaths(doc.Network, line);
         const CrackNetwork before = doc.Network;
 
@@ -62,7 +62,7 @@ TEST(AutoCrackCommand, NeedsASourcePicture)
 {
     Document doc;
     doc.NewProject(QStringLiteral("t"), 400, 300, 50.8f);
-    EXPECT_THROW(PlanAutoCrackFor(doc, AutoCrackParams{}), Error);
+    EXPECT_THROW(PlanAutoCrackFor(doc, AutoCrackParams {}), Error);
 }
 
 } // namespace

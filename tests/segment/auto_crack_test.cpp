@@ -69,8 +69,8 @@ TEST(AutoCrack, RegionsFollowThePictureBetterThanABlindPattern)
         const RegionFit fit = MeasureRegionFit(picture, net, plan.Area);
         EXPECT_LT(fit.Unassigned, 0.01);
 
-        const auto blindPlan = PlanFromPieces(picture, start, params,
-                                              VoronoiPieces(plan.Area.width(), plan.Area.height(), n, 3));
+        const auto blindPlan =
+            PlanFromPieces(picture, start, params, VoronoiPieces(plan.Area.width(), plan.Area.height(), n, 3));
         ASSERT_TRUE(blindPlan.has_value());
         CrackNetwork blind = start;
         QStringList listing;
@@ -117,13 +117,14 @@ TEST(AutoCrack, KeptLinesStayAndNoRegionCrossesThem)
     // A bent line across the frame, from the left border path to the right one.
     Tooline line;
     line.LineType = TLineType::LTpolyline;
-    for (const TPointF p : {TPointF{20.0f, 210.3f}, TPointF{300.0f, 260.7f}, TPointF{580.0f, 230.0f}})
+    for (const TPointF p : {TPointF {20.0f, 210.3f}, TPointF {300.0f, 260.7f}, TPointF {580.0f, 230.0f}})
         line.AddCtrlPoint(p, kSmoothPointType);
     AddPolylineAsPaths(start, line);
     TrimAll(start);
     const auto sideOf = [](TPointF q) {
         // Signed side of the bent line (above: negative).
-        const double yAt = q.x <= 300 ? 210.3 + (260.7 - 210.3) * (q.x - 20) / 280.0 : 260.7 + (230.0 - 260.7) * (q.x - 300) / 280.0;
+        const double yAt =
+            q.x <= 300 ? 210.3 + (260.7 - 210.3) * (q.x - 20) / 280.0 : 260.7 + (230.0 - 260.7) * (q.x - 300) / 280.0;
         return q.y - yAt;
     };
     AutoCrackParams params;
@@ -159,10 +160,10 @@ TEST(AutoCrack, ShapedBordersStayNearTheTracedOnesAndAreSplitWhenLong)
     const auto plan = PlanAutoCrack(picture, start, params);
     ASSERT_TRUE(plan);
     BorderPlacement place;
-    place.Origin = TPointF{float(plan->Area.left()), float(plan->Area.top())};
-    place.Frame = TRectF{50, 50, 350, 250};
-    const std::vector<BorderObstacle> frame{{{50, 50}, {350, 50}}, {{350, 50}, {350, 250}},
-                                            {{350, 250}, {50, 250}}, {{50, 250}, {50, 50}}};
+    place.Origin = TPointF {float(plan->Area.left()), float(plan->Area.top())};
+    place.Frame = TRectF {50, 50, 350, 250};
+    const std::vector<BorderObstacle> frame {
+        {{50, 50}, {350, 50}}, {{350, 50}, {350, 250}}, {{350, 250}, {50, 250}}, {{50, 250}, {50, 50}}};
     const auto traced = TraceBorders(plan->Pieces, {}, place, frame);
     ASSERT_GT(traced.size(), 20u);
     for (float smooth : {0.0f, 1.0f, 2.5f, 6.0f}) {
@@ -195,8 +196,8 @@ TEST(AutoCrack, BadSettingsAreRefused)
         int regions;
         float compactness, smooth;
     };
-    for (const Case& c : {Case{0, 10, 2}, Case{1002, 10, 2}, Case{100, -1, 2}, Case{100, nan, 2}, Case{100, 101, 2},
-                          Case{100, 10, -0.5f}, Case{100, 10, nan}, Case{100, 10, 21}}) {
+    for (const Case& c : {Case {0, 10, 2}, Case {1002, 10, 2}, Case {100, -1, 2}, Case {100, nan, 2},
+                          Case {100, 101, 2}, Case {100, 10, -0.5f}, Case {100, 10, nan}, Case {100, 10, 21}}) {
         AutoCrackParams p;
         p.Regions = c.regions;
         p.Compactness = c.compactness;
@@ -208,7 +209,7 @@ TEST(AutoCrack, BadSettingsAreRefused)
     EXPECT_NO_THROW(CheckAutoCrackParams(one));
     // A picture with no room inside the frame.
     const QImage tiny = ShapesPicture(90, 90, 1);
-    EXPECT_THROW(PlanAutoCrack(tiny, Fresh(tiny), AutoCrackParams{}), Error);
+    EXPECT_THROW(PlanAutoCrack(tiny, Fresh(tiny), AutoCrackParams {}), Error);
 }
 
 TEST(AutoCrack, OneRegionAskedGivesTheWholeFrame)
@@ -231,8 +232,7 @@ namespace tess {
 namespace {
 
 // Pieces given by a function of the pixel (area coordinates) over a 300 x 250 picture.
-template <class F>
-LabelMap PiecesOf(const QRect& area, F label)
+template <class F> LabelMap PiecesOf(const QRect& area, F label)
 {
     LabelMap m;
     m.Width = area.width();

@@ -47,7 +47,7 @@ TEST(LabelMap, RelabelSplitsUnconnectedPartsAndRespectsZones)
     EXPECT_NE(m.At(0, 0), m.At(0, 2));
 
     LabelMap z = FromRows({"aaaa", "aaaa"});
-    const ZoneMap zones{0, 0, 1, 1, 0, 0, 1, 1};
+    const ZoneMap zones {0, 0, 1, 1, 0, 0, 1, 1};
     RelabelConnected(z, zones);
     EXPECT_EQ(z.Count, 2);
     EXPECT_NE(z.At(1, 0), z.At(2, 0));
@@ -74,8 +74,8 @@ TEST(LabelMap, SmallPiecesJoinTheNeighbourOfClosestColour)
 
 TEST(LabelMap, PinchesAreRemoved)
 {
-    for (const auto& rows : {std::vector<std::string>{"ab", "ba"}, std::vector<std::string>{"abb", "cab", "ccc"},
-                             std::vector<std::string>{"abc", "bad", "eee"}}) {
+    for (const auto& rows : {std::vector<std::string> {"ab", "ba"}, std::vector<std::string> {"abb", "cab", "ccc"},
+                             std::vector<std::string> {"abc", "bad", "eee"}}) {
         LabelMap m = FromRows(rows);
         ASSERT_TRUE(HasPinch(m, {}));
         for (int round = 0; round < 4 && HasPinch(m, {}); ++round)
@@ -90,9 +90,7 @@ TEST(LabelMap, PinchesAreRemoved)
 TEST(LabelMap, EnclosedPiecesJoinTheirSurroundingPiece)
 {
     // x is an island in a; y and z together lie inside b; c touches the edge.
-    LabelMap m = FromRows({"aaaaabbbbbbcc",
-                           "axxaabyyzzbcc",
-                           "aaaaabbbbbbcc"});
+    LabelMap m = FromRows({"aaaaabbbbbbcc", "axxaabyyzzbcc", "aaaaabbbbbbcc"});
     const int absorbed = AbsorbEnclosedPieces(m, {});
     EXPECT_EQ(absorbed, 3);
     EXPECT_EQ(m.Count, 3);

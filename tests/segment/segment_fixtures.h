@@ -18,9 +18,7 @@ inline QImage ShapesPicture(int width, int height, std::uint64_t seed, int shape
 {
     QImage image(width, height, QImage::Format_ARGB32);
     Random rng(seed);
-    const auto colour = [&] {
-        return QColor(int(rng.Below(256)), int(rng.Below(256)), int(rng.Below(256)));
-    };
+    const auto colour = [&] { return QColor(int(rng.Below(256)), int(rng.Below(256)), int(rng.Below(256))); };
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     QLinearGradient background(0, 0, width, height);
@@ -40,8 +38,12 @@ inline QImage ShapesPicture(int width, int height, std::uint64_t seed, int shape
             p.setBrush(colour());
         }
         switch (rng.Below(3)) {
-        case 0: p.drawEllipse(QPointF(cx, cy), rx, ry); break;
-        case 1: p.drawRect(QRectF(cx - rx, cy - ry, 2 * rx, 2 * ry)); break;
+        case 0:
+            p.drawEllipse(QPointF(cx, cy), rx, ry);
+            break;
+        case 1:
+            p.drawRect(QRectF(cx - rx, cy - ry, 2 * rx, 2 * ry));
+            break;
         default:
             p.drawPolygon(QPolygonF({QPointF(cx, cy - ry), QPointF(cx + rx, cy + ry), QPointF(cx - rx, cy + ry)}));
             break;
