@@ -69,7 +69,19 @@ std::vector<std::int32_t> PaintRegions(const CrackNetwork& net, const QRect& are
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(Qt::NoPen);
         painter.translate(-area.left(), -area.top());
+        // Regions have no holes: a closed line lying inside another region is a region of its
+        // own inside that one's outline. Painting the larger outlines first lets the inner one
+        // keep its pixels.
+        std::vector<std::pair<double, int>> order;
         for (int r = 0; r < net.RegionCount(); ++r) {
+            const auto& pn = net.CrackRegions[std::size_t(r)].pn;
+            double a = 0;
+            for (std::size_t i = 0; i + 1 < pn.size(); ++i)
+                a += double(pn[i].x) * pn[i + 1].y - double(pn[i + 1].x) * pn[i].y;
+            order.emplace_back(-std::fabs(a), r);
+        }
+        std::sort(order.begin(), order.end());
+        for (const auto& [negArea, r] : order) {
             const TcrackRegion& region = net.CrackRegions[std::size_t(r)];
             QPolygonF poly;
             poly.reserve(region.ct);
@@ -246,7 +258,19 @@ std::optional<AutoCrackPlan> PlanFromPieces(const QImage& picture, const CrackNe
         }
     }
     const int minArea = std::max(4, int(double(area.width()) * area.height() / params.Regions * kMinPieceShare));
+    // The clean-up can take pieces away after merging to the count (enclosed pieces, pieces held
+    // against a line by one neighbour; many in the small cells of kept lines). Then merge again
+    // from the start, aiming higher by what went missing, and keep the count nearest the one asked.
+    const LabelMap uncleaned = pieces;
     CleanPieces(pieces, colours, zones, minArea, params.Regions);
+    for (int round = 0, aim = params.Regions; round < 3 && pieces.Count < params.Regions; ++round) {
+        aim += params.Regions - pieces.Count;
+        LabelMap retry = uncleaned;
+        CleanPieces(retry, colours, zones, minArea, aim);
+        if (std::abs(retry.Count - params.Regions) >= std::abs(pieces.Count - params.Regions))
+            break;
+        pieces = std::move(retry);
+    }
     plan.Times.Merge = steps.Lap();
 
     if (!steps.Begin(0.4, QStringLiteral("Tracing borders")))
