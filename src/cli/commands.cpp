@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "base/error.h"
+#include "cli/autocrack_command.h"
 #include "cli/demo_command.h"
 #include "cli/fill_command.h"
 #include "cli/gcode_command.h"
@@ -69,6 +70,9 @@ const char* const kUsage =
     "      the printable work plan (PDF): cover, assembly map, the design over pages at\n"
     "      scale S (1 = full size), colour key and bill of materials; --tint prints the\n"
     "      colours lightly under the codes. Default file: Workplans/<project name>.pdf\n"
+    "  autocrack DIR --regions N [--compactness C] [--smooth S] [--seed K] [--keep-lines]\n"
+    "      cut the source picture into about N pieces that follow its shapes and make\n"
+    "      their borders the crack network (--keep-lines: drawn lines stay as borders)\n"
     "  demo OUTDIR\n"
     "      build a complete design from built-in data only and print where the pictures are\n";
 
@@ -79,7 +83,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tile-mosaic", RunTileMosaic}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic}, {"fill", RunFill}, {"demo", RunDemo}, {"workplan", RunWorkplan},
-    {"import-svg", RunImportSvg}, {"export", RunExport},
+    {"import-svg", RunImportSvg}, {"export", RunExport}, {"autocrack", RunAutocrack},
 };
 
 } // namespace
