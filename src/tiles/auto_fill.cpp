@@ -151,6 +151,7 @@ RegionPacking AutoFiller::Pack(const TcrackRegion& region, int k, const AutoFill
         cp.Base = lattice_->Base;
         cp.Spacing = double(params_.Spacing);
         cp.MinArea = lattice_->TileArea * double(params_.MinCutFraction);
+        cp.PlacesApart = !outline;
         const CutResult cut = CutToRoom(room, *tiles, places, cp, &poll);
         if (cut.Stopped || poll.Stopped()) {
             packing.Tiles.clear();

@@ -1,11 +1,13 @@
 #pragma once
 // Cut pieces: what whole tiles leave of a region's room is filled with pieces of tiles cut to it.
 // The room left is the room (the region shrunk by half the spacing, holes out) less every whole
-// tile grown by the spacing; each connected part of it gets, from the tile places offered (lattice
-// slots or row stations), the tile that covers most of it, clipped to it and split into convex
-// pieces of at most kMaxCutPieceVertices corners; pieces holding at least the minimum share of a
-// tile are kept, the part less the kept pieces grown by the spacing is filled again, and so on. A
-// place whose clipped tile is the whole tile gives a whole tile. Pieces thus keep the spacing from
+// tile grown by the spacing. Lattice slots (which lie apart by the spacing) are each clipped to it
+// once. With row stations (which overlap) each connected part of it gets the tile that covers most
+// of it, from the stations and from a small lattice turned like the nearest station and started at
+// the part's corner; the part less the kept pieces grown by the spacing is filled again, and so on.
+// A clipped tile is split into convex pieces of at most kMaxCutPieceVertices corners (the pieces
+// of one cut touch: together they are the one piece of tile); pieces holding at least the minimum
+// share of a tile are kept. A place whose clipped tile is the whole tile gives a whole tile. Pieces thus keep the spacing from
 // each other, from whole tiles and (half of it) from the outline.
 //
 // All in cell-plan units relative to FillerOrigin, clipping through geometry/polygon_clip.h.
@@ -31,6 +33,10 @@ struct CutResult {
 
 struct CutParams {
     Poly Base;               // the tile at angle 0
+    // The places lie apart by the spacing (lattice slots): each is cut once, straight from the
+    // room left. Otherwise (row stations, which overlap) the parts of the room left are filled one
+    // by one with the place that covers most of each.
+    bool PlacesApart = false;
     double Spacing = 0.0;    // gap kept between pieces and tiles
     double MinArea = 0.0;    // smallest piece kept
     bool KeepOneIfEmpty = true; // a region that would get nothing keeps its largest piece all the same

@@ -55,17 +55,21 @@ public:
             *frames_ = Slots(bestAngle, bestPhase);
 
         // 2. Tiles laid against the outline where the lattice left room.
-        FillAlongOutline(placed);
+        // With cut pieces to come the grid stays a grid: the cut slots complete it along the
+        // outline, where tiles laid askew would leave gaps too narrow for a piece.
+        if (!frames_)
+            FillAlongOutline(placed);
         poll.Done(int(angles.size()) + 1);
         // 3. Whatever room is left inside.
-        FillGaps(placed, bestAngle);
+        if (!frames_)
+            FillGaps(placed, bestAngle);
         poll.Done(int(angles.size()) + 2);
         if (poll.Stopped())
             return std::nullopt;
         return placed.Tiles();
     }
 
-    // With `frames`, Run also hands back the frames of the lattice it chose, over the whole outline:
+    // With `frames`, Run also hands back the slots of the lattice it chose, over the whole outline:
     // where cut pieces continue the pattern.
     void KeepSlots(std::vector<TileFrame>* frames) { frames_ = frames; }
 
@@ -182,7 +186,9 @@ private:
             across.push_back(first + rng_.Uniform() * pitch);
 
         std::vector<double> along{0.0};
-        if (!lat_.RowsFree) {
+        // With cut pieces every row keeps to the lattice's slots (a true grid that the cut slots
+        // complete), so the shift along the rows is searched here for free rows too.
+        if (!lat_.RowsFree || frames_) {
             constexpr int kAlongSamples = 8;
             along.clear();
             for (int i = 0; i < kAlongSamples; ++i)
@@ -230,13 +236,13 @@ private:
         for (double across = startRow; across + bandLo <= hi.y; across += pitch, ++r) {
             if (poll_->Stopped())
                 return count;
-            if (lat_.Motif.size() == 1 && lat_.RowsFree) {
+            if (lat_.Motif.size() == 1 && lat_.RowsFree && !frames_) {
                 count += LayFreeRow(c, s, angle, across, out ? &stretches : nullptr);
                 continue;
             }
-            // Tiles at fixed frames: rows shift together, or the best of a few shifts per free row.
+            // Tiles at fixed slots: rows shift together, or the best of a few shifts per free row.
             std::vector<double> shifts;
-            if (lat_.RowsFree) {
+            if (lat_.RowsFree && !frames_) {
                 constexpr int kRowShifts = 12;
                 for (int i = 0; i < kRowShifts; ++i)
                     shifts.push_back(step * i / kRowShifts);
@@ -424,7 +430,7 @@ private:
         return frames;
     }
 
-    // A row of motif frames at `shift` along it.
+    // A row of motif slots at `shift` along it.
     int LaySlotRow(double c, double s, double angle, double across, double shift, double lo, double hi,
                    PlacedIndex* out)
     {

@@ -14,7 +14,7 @@ namespace tess::fill {
 
 // Packs one region (cell-plan units relative to FillerOrigin, holes likewise) with whole tiles.
 // Nothing when the progress callback stopped it. With `frames`, the frames of the chosen lattice
-// (TileFrame) come back too.
+// (TileFrame) come back too, and every row keeps to them.
 std::optional<std::vector<PlacedTile>> PackGrid(const AutoFiller::Lattice& lat, const AutoFillParams& params,
                                                 const TcrackRegion& shape, const std::vector<TcrackRegion>& holes, int k,
                                                 const AutoFillProgress& progress, std::vector<TileFrame>* frames);
