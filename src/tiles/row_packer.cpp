@@ -7,6 +7,9 @@ namespace tess::fill {
 
 namespace {
 
+constexpr double kRowArcTolerance = 0.02;
+constexpr double kRowMargin = 2 * kRowArcTolerance;
+
 Polygon LoopOf(const TcrackRegion& r)
 {
     Polygon p;
@@ -83,7 +86,10 @@ public:
             return std::vector<PlacedTile>{};
         const double cellSize = 2 * lat_.Radius + g_;
         PlacedIndex placed(outline_.Lo() - Vec{cellSize, cellSize}, outline_.Hi() + Vec{cellSize, cellSize}, cellSize);
-        const double pitch = (bandHi_ - bandLo_) + g_;
+        // Offsets are flattened to within kArcTolerance and rounded to Clipper's grid; a hair more
+        // than the spacing between rows (and from the outline) keeps exact neighbours from failing
+        // the spacing test by a rounding error and falling a nudge apart.
+        const double pitch = (bandHi_ - bandLo_) + g_ + kRowMargin;
         // Rows until the room shrunk by the rows laid so far is gone; the count is not known
         // beforehand, so progress is reported against the rows the room's size allows.
         const Vec lo = outline_.Lo(), hi = outline_.Hi();
@@ -92,15 +98,15 @@ public:
         poll_ = &poll;
         for (int k = 0;; ++k) {
             const double depth = k * pitch;
-            const Polygons band = k == 0 ? room_ : Offset(room_, -depth);
+            const Polygons band = k == 0 ? room_ : Offset(room_, -depth, kRowArcTolerance);
             if (band.empty())
                 break;
             // The line the motif's origin follows: its outer edge lies `depth` inside the room.
-            Polygons line = Offset(room_, -(depth - bandLo_));
+            Polygons line = Offset(room_, -(depth - bandLo_ + kRowMargin), kRowArcTolerance);
             double across = 0.0;
             if (line.empty()) {
                 // Less than a row is left: lay the row along what is left, its outer edge on it.
-                line = Offset(room_, -(depth + std::min(0.05, 0.25 * pitch)));
+                line = Offset(room_, -(depth + std::min(0.05, 0.25 * pitch)), kRowArcTolerance);
                 across = -bandLo_;
             }
             for (const Polygon& loop : line)
@@ -134,7 +140,7 @@ private:
         if (!(total > 1e-6))
             return;
         const double start = walk.SharpestCorner();
-        const double nudge = step / 8;
+        const double nudge = step / 32;
         // Tiles on a bend that turns away from them (outside corners of a row) stick out at their
         // ends: they may sit a little deeper in their row.
         const double depth = bandHi_ - bandLo_;
