@@ -115,7 +115,18 @@ CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, 
             kept.push_back(PolyLoop(poly));
             return kept;
         }
-        for (Polygon& piece : ConvexPieces(cut, kMaxCutPieceVertices, kMinPieceEdge, tileArea * 0.002)) {
+        std::vector<Polygon> convex = ConvexPieces(cut, kMaxCutPieceVertices, kMinPieceEdge, tileArea * 0.002);
+        if (convex.size() > 1) {
+            // A concave cut goes in as convex parts with the spacing between them, as separate
+            // pieces of the tile: parts that touched would count as overlapping by the filler's rule.
+            std::vector<Polygon> apart;
+            for (const Polygon& part : convex)
+                for (Polygon& q : ConvexPieces(Offset({part}, -params.Spacing / 2, kArcTolerance), kMaxCutPieceVertices,
+                                               kMinPieceEdge, tileArea * 0.002))
+                    apart.push_back(std::move(q));
+            convex = std::move(apart);
+        }
+        for (Polygon& piece : convex) {
             const double a = SignedArea(piece);
             if (a >= params.MinArea) {
                 kept.push_back(piece);

@@ -5,9 +5,9 @@
 // once. With row stations (which overlap) each connected part of it gets the tile that covers most
 // of it, from the stations and from a small lattice turned like the nearest station and started at
 // the part's corner; the part less the kept pieces grown by the spacing is filled again, and so on.
-// A clipped tile is split into convex pieces of at most kMaxCutPieceVertices corners (the pieces
-// of one cut touch: together they are the one piece of tile); pieces holding at least the minimum
-// share of a tile are kept. A place whose clipped tile is the whole tile gives a whole tile. Pieces thus keep the spacing from
+// A clipped tile is split into convex pieces of at most kMaxCutPieceVertices corners, kept the
+// spacing apart (pieces that touched would overlap by the filler's rule); pieces holding at least
+// the minimum share of a tile are kept. A place whose clipped tile is the whole tile gives a whole tile. Pieces thus keep the spacing from
 // each other, from whole tiles and (half of it) from the outline.
 //
 // All in cell-plan units relative to FillerOrigin, clipping through geometry/polygon_clip.h.

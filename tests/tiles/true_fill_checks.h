@@ -6,6 +6,10 @@
 #include "geometry/polygon_clip.h"
 #include "tiles/auto_fill.h"
 #include "tiles/cell_plan.h"
+#include "tiles/cut_piece_mark.h"
+
+#include <cmath>
+#include <optional>
 
 #include <algorithm>
 #include <string>
@@ -30,11 +34,30 @@ inline Polygon RegionPolygon(const TcrackRegion& r, float cellPlanScale = 2.0f)
     return p;
 }
 
+// The whole tile's centre of a cut piece, cell-plan units.
+inline std::optional<TPointF> CutTileCentre(const TCell& c)
+{
+    const auto box = CutPieceBox(c);
+    if (!box)
+        return std::nullopt;
+    const double cs = std::cos(double(c.CellAngle)), sn = std::sin(double(c.CellAngle));
+    return TPointF{float(c.Pos.x + cs * box->Centre.x - sn * box->Centre.y),
+                   float(c.Pos.y + sn * box->Centre.x + cs * box->Centre.y)};
+}
+
+// Two convex parts of one cut tile: they touch along the cut, which is no overlap.
+inline bool SameCutTile(const TCell& a, const TCell& b)
+{
+    const auto x = CutTileCentre(a), y = CutTileCentre(b);
+    return x && y && a.Region == b.Region && std::fabs(x->x - y->x) < 1e-3f && std::fabs(x->y - y->y) < 1e-3f;
+}
+
 struct PlanGeometry {
     double cellArea = 0.0;
     double regionArea = 0.0;
     double worstOutside = 0.0;  // largest area of a cell outside its region
-    double worstOverlap = 0.0;  // largest area two cells share
+    double worstOverlap = 0.0;  // largest area two cells share (parts of one cut tile aside)
+    double worstTouch = 0.0;    // largest area two parts of one cut tile share (rounding only)
     std::vector<int> emptyRegions; // regions holding more than two tiles' area but no cell
     double Coverage() const { return regionArea > 0 ? cellArea / regionArea : 0.0; }
 };
@@ -76,7 +99,12 @@ inline PlanGeometry MeasurePlan(const CrackNetwork& net, const CellPlan& plan, d
             const Item &p = items[order[a]], &q = items[order[b]];
             if (q.y0 > p.y1 || p.y0 > q.y1)
                 continue;
-            g.worstOverlap = std::max(g.worstOverlap, Area(Intersect({p.poly}, {q.poly})));
+            const double shared = Area(Intersect({p.poly}, {q.poly}));
+            const TCell &cp = plan.Cells[order[a]], &cq = plan.Cells[order[b]];
+            if (SameCutTile(cp, cq))
+                g.worstTouch = std::max(g.worstTouch, shared);
+            else
+                g.worstOverlap = std::max(g.worstOverlap, shared);
         }
     for (int k = 0; k < net.RegionCount(); ++k) {
         const double a = std::fabs(SignedArea(RegionPolygon(net.CrackRegions[size_t(k)])));
