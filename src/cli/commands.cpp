@@ -46,12 +46,16 @@ const char* const kUsage =
     "  photo-mosaic DIR --lib LIB [--range A:B] [--adjust X] [--out PNG]\n"
     "      render regions A..B (default all) as a photo mosaic; one line per region\n"
     "  tile-mosaic DIR [--tilelib NAME] [--dither D] [--out PNG] [--bom CSV]\n"
+    "              [--pieces-per-tile N] [--waste PCT] [--match rgb|perceptual]\n"
     "      read the cell colours from the source picture, choose the tiles (dithering when D\n"
-    "      is given) and save the plan; --out the mosaic picture, --bom the bill of materials\n"
+    "      is given) and save the plan; --out the mosaic picture, --bom the bill to order from\n"
     "  tilelibs [--info NAME]\n"
     "      list the tile libraries; --info: that library's information text\n"
     "  fill DIR [--region K|all] [--shape N] [--size W,H] [--spacing S] [--seed N]\n"
-    "      pack tiles into a region (or all) automatically; one line per region\n"
+    "       [--tilelib NAME] [--grout MM] [--flow grid|outline] [--no-cut]\n"
+    "      pack tiles into a region (or all) automatically; one line per region. --tilelib,\n"
+    "      --grout, --flow or --no-cut fill at true scale: the library's tile size at the\n"
+    "      project's ppi, 2 mm grout, rows along the outline and cut pieces unless changed\n"
     "  demo OUTDIR\n"
     "      build a complete design from built-in data only and print where the pictures are\n";
 
