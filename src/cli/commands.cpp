@@ -9,6 +9,7 @@
 #include "cli/source_command.h"
 #include "cli/tile_mosaic_command.h"
 #include "cli/tilelib_commands.h"
+#include "cli/workplan_command.h"
 
 #include <QString>
 
@@ -56,6 +57,10 @@ const char* const kUsage =
     "      pack tiles into a region (or all) automatically; one line per region. --tilelib,\n"
     "      --grout, --flow or --no-cut fill at true scale: the library's tile size at the\n"
     "      project's ppi, 2 mm grout, rows along the outline and cut pieces unless changed\n"
+    "  workplan DIR [--out PLAN.pdf] [--paper A4|Letter|A3] [--landscape] [--tilelib NAME] [--scale S] [--tint]\n"
+    "      the printable work plan (PDF): cover, assembly map, the design over pages at\n"
+    "      scale S (1 = full size), colour key and bill of materials; --tint prints the\n"
+    "      colours lightly under the codes. Default file: Workplans/<project name>.pdf\n"
     "  demo OUTDIR\n"
     "      build a complete design from built-in data only and print where the pictures are\n";
 
@@ -65,7 +70,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tile-mosaic", RunTileMosaic}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic}, {"fill", RunFill}, {"demo", RunDemo},
+    {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tile-mosaic", RunTileMosaic}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic}, {"fill", RunFill}, {"demo", RunDemo}, {"workplan", RunWorkplan},
 };
 
 } // namespace
