@@ -151,7 +151,14 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
         doc_.Record(name, kPartPlan, change);
     };
     filler_->RecordPlanChange = recordPlanChange;
+    filler_->SetScaleSource({[this]() -> const TTileLibHead* { return tileLib_.IsLoaded() ? &tileLib_.CurrentLib().Head : nullptr; },
+                             [this] { return double(doc_.Prjcfg.ppi); }});
     tileMaker_->RecordPlanChange = recordPlanChange;
+    tileMaker_->ProjectScale = [this](OrderOptions& o) {
+        o.Ppi = double(doc_.Prjcfg.ppi);
+        o.ProjectWidthPx = doc_.Prjcfg.WidthPx;
+        o.ProjectHeightPx = doc_.Prjcfg.HeightPx;
+    };
     connect(filler_, &TileFillerWindow::Messages, this,
             [this](const QStringList& lines) { memo_->appendPlainText(lines.join(QLatin1Char('\n'))); });
     connect(filler_, &TileFillerWindow::CellPlanChanged, this, [this] {
