@@ -180,14 +180,22 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
     });
     // Every window keeps to the screen and comes back where it was left.
     ManagePlacement(this, QStringLiteral("MainWindow"));
-    const std::pair<QWidget*, const char*> windows[] = {
-        {projects_->NewDialog(), "NewProject"}, {projects_->ImageLoader(), "ImageLoader"},
-        {preview_, "RegionPreview"},           {magnifier_, "Magnifier"},
-        {options_, "Options"},                 {tileMaker_, "TileMosaicMaker"},
-        {filler_, "TileFiller"},               {photoMaker_, "PhotoMosaicMaker"},
+    const struct {
+        QWidget* window;
+        const char* key;
+        QSize firstSize; // the window's own when invalid
+    } windows[] = {
+        {projects_->NewDialog(), "NewProject", {}},
+        {projects_->ImageLoader(), "ImageLoader", QSize(1000, 700)}, // a picture large enough to crop by eye
+        {preview_, "RegionPreview", {}},
+        {magnifier_, "Magnifier", {}},
+        {options_, "Options", {}},
+        {tileMaker_, "TileMosaicMaker", {}},
+        {filler_, "TileFiller", {}},
+        {photoMaker_, "PhotoMosaicMaker", {}},
     };
-    for (const auto& [window, key] : windows)
-        ManagePlacement(window, QLatin1String(key));
+    for (const auto& w : windows)
+        ManagePlacement(w.window, QLatin1String(w.key), w.firstSize);
 }
 
 MainWindow::~MainWindow()

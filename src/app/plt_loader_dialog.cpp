@@ -34,7 +34,7 @@ PltLoaderDialog::PltLoaderDialog(Document& document, Prompts& prompts, QWidget* 
 {
     setObjectName(QStringLiteral("Floadplt"));
     setWindowTitle(QStringLiteral("PLT Loader"));
-    setFixedSize(kPltLoaderWidth, kPltLoaderHeight);
+    resize(kPltLoaderWidth, kPltLoaderHeight); // the layout keeps it from getting smaller than its controls
 
     width_ = MakeBox(QStringLiteral("SpinBox_defaultWidth"), kPltWidthSetting, this);
     head_ = MakeBox(QStringLiteral("SpinBox_defaultHead"), kPltHeadSetting, this);

@@ -20,7 +20,8 @@ constexpr int kAssumedBorder = 4;
 
 class PlacementKeeper : public QObject {
 public:
-    PlacementKeeper(QWidget* window, const QString& key) : QObject(window), window_(window), key_(key)
+    PlacementKeeper(QWidget* window, const QString& key, QSize firstSize)
+        : QObject(window), window_(window), key_(key), firstSize_(firstSize)
     {
         window->installEventFilter(this);
     }
@@ -37,6 +38,8 @@ protected:
                 const QByteArray geometry = QSettings().value(SettingsKey(key_)).toByteArray();
                 if (!geometry.isEmpty())
                     window_->restoreGeometry(geometry);
+                else if (firstSize_.isValid())
+                    window_->resize(firstSize_);
             }
             FitOnScreen(window_);
             break;
@@ -54,6 +57,7 @@ protected:
 private:
     QWidget* window_;
     QString key_;
+    QSize firstSize_;
     bool restored_ = false;
 };
 
@@ -114,6 +118,9 @@ void FitOnScreen(QWidget* window)
         window->setGeometry(fitted);
 }
 
-void ManagePlacement(QWidget* window, const QString& key) { new PlacementKeeper(window, key); }
+void ManagePlacement(QWidget* window, const QString& key, QSize firstSize)
+{
+    new PlacementKeeper(window, key, firstSize);
+}
 
 } // namespace tess

@@ -17,8 +17,9 @@ namespace tess {
 QRect FitClientGeometry(const QRect& client, const QRect& frame, const QRect& available, const QSize& minimum);
 
 // Keeps `window` within its screen whenever it is shown, and remembers its geometry under `key`
-// ("MainWindow", "TileFiller", ...). The first show takes the remembered geometry, if any.
-void ManagePlacement(QWidget* window, const QString& key);
+// ("MainWindow", "TileFiller", ...). The first show takes the remembered geometry, if any, or
+// else `firstSize` when it is valid.
+void ManagePlacement(QWidget* window, const QString& key, QSize firstSize = QSize());
 
 // Moves and, if needed, shrinks a shown or about-to-be-shown window into its screen's available area.
 void FitOnScreen(QWidget* window);
