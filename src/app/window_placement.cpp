@@ -110,7 +110,8 @@ void FitOnScreen(QWidget* window)
     if (!placed) {
         // The window manager has not placed it yet: centred on its owner (or the screen), so a
         // tool window opens in front of the main window.
-        frame.moveCenter(owner ? owner->frameGeometry().center() : available.center());
+        // (The owner's client area: its frame is not always known yet.)
+        frame.moveCenter(owner ? owner->geometry().center() : available.center());
     }
     const QRect fitted = FitClientGeometry(QRect(frame.topLeft() + inset, client.size()), frame, available,
                                            window->minimumSize());

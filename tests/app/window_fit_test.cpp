@@ -14,6 +14,7 @@
 #include "app/tile_mosaic_maker.h"
 #include "app/window_placement.h"
 
+#include <QDir>
 #include <QScreen>
 
 using namespace tess;
@@ -111,6 +112,50 @@ private slots:
         // Never below the window's least size.
         QCOMPARE(FitClientGeometry(QRect(0, 30, 900, 900), QRect(-4, 0, 908, 934), screen, QSize(900, 800)).size(),
                  QSize(900, 800));
+    }
+
+    // On a real desktop (TESS_DESKTOP_SHOTS names a folder; run under a window manager): every
+    // window opens whole within the screen at its first size, and the screen is grabbed with it.
+    void everyWindowOpensWholeOnTheDesktop()
+    {
+        const QString shots = qEnvironmentVariable("TESS_DESKTOP_SHOTS");
+        if (shots.isEmpty())
+            QSKIP("TESS_DESKTOP_SHOTS is not set");
+        QSettings().remove(QStringLiteral("Windows"));
+        ScriptedPrompts prompts;
+        MainWindow w(prompts.Make());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(500);
+        w.aboutWindow()->hide();
+        const Named windows[] = {
+            {&w, "main", nullptr},
+            {w.projects()->NewDialog(), "new_project", nullptr},
+            {w.projects()->ImageLoader(), "image_loader", nullptr},
+            {w.regionPreviewWindow(), "region_preview", nullptr},
+            {w.magnifierWindow(), "magnifier", nullptr},
+            {w.optionWindow(), "options", nullptr},
+            {w.tileMosaicMaker(), "tile_mosaic_maker", nullptr},
+            {w.tileFiller(), "tile_filler", nullptr},
+            {w.photoMosaicMaker(), "photo_mosaic_maker", nullptr},
+            {BuildMainMenu(w)->PltLoader(), "plt_loader", nullptr},
+        };
+        for (const Named& n : windows) {
+            n.window->show();
+            n.window->raise();
+            QVERIFY2(QTest::qWaitForWindowExposed(n.window), n.name);
+            QTest::qWait(700); // the window manager frames and places it
+            const QRect area = n.window->screen()->availableGeometry();
+            const QRect frame = n.window->frameGeometry();
+            qInfo("%s: frame %d,%d %dx%d in %dx%d", n.name, frame.x(), frame.y(), frame.width(), frame.height(),
+                  area.width(), area.height());
+            n.window->screen()->grabWindow(0).save(QDir(shots).filePath(QStringLiteral("%1.png").arg(QLatin1String(n.name))));
+            QVERIFY2(area.contains(n.window->geometry()), n.name);
+            if (frame.width() > n.window->width()) // known once the window manager has framed it
+                QVERIFY2(area.contains(frame), n.name);
+            if (n.window != &w)
+                n.window->hide();
+        }
     }
 
     void sizesArePutBackAtTheNextStart()
