@@ -572,7 +572,11 @@ void MainWindow::FirstShow()
     about_->ShowCentred();
 }
 
-void MainWindow::TileMosaicClick() { ShowToolWindow(tileMaker_); }
+void MainWindow::TileMosaicClick()
+{
+    NoteMissingPicture(QStringLiteral("Tile Mosaic Maker"));
+    ShowToolWindow(tileMaker_);
+}
 
 void MainWindow::TilePlannerClick()
 {
@@ -649,6 +653,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::PhotoMosaicClick()
 {
     photoMaker_->SetRegionCount(doc_.Network.RegionCount());
+    NoteMissingPicture(QStringLiteral("Photo Mosaic Maker"));
     ShowToolWindow(photoMaker_);
 }
 

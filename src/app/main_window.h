@@ -123,6 +123,8 @@ public:
     void UpdateTitle();
     // A note in the status bar for a while (where a project was saved, why a command did nothing).
     void StatusNote(const QString& text);
+    // Before a mosaic maker opens without a source picture: says that its colours come from one.
+    void NoteMissingPicture(const QString& command);
 
 protected:
     void showEvent(QShowEvent* event) override;

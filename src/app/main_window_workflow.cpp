@@ -92,6 +92,14 @@ void MainWindow::UpdateTitle() { setWindowTitle(projects_->WindowTitle()); }
 
 void MainWindow::StatusNote(const QString& text) { statusBar()->showMessage(text, kStatusNoteMs); }
 
+void MainWindow::NoteMissingPicture(const QString& command)
+{
+    if (!doc_.ReadyHasPicture)
+        StatusNote(QStringLiteral("%1: there is no source picture yet, and the mosaic takes its colours from it; "
+                                  "load one with \"1. Load Pic ( Crop / Org)\".")
+                       .arg(command));
+}
+
 void MainWindow::ConnectProjectStatus()
 {
     connect(doc_.History.Stack(), &QUndoStack::indexChanged, this, &MainWindow::UpdateTitle);

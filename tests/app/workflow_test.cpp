@@ -237,6 +237,9 @@ private slots:
         ClickButton(w, "Button_TilePlanner");
         QVERIFY(w.statusBar()->currentMessage().contains(QStringLiteral("no regions")));
         w.tileFiller()->hide();
+        ClickButton(w, "Button_TileMosaic");
+        QVERIFY(w.statusBar()->currentMessage().contains(QStringLiteral("no source picture")));
+        w.tileMosaicMaker()->hide();
 
         // Help > User Manual: the desktop has nothing for PDF documents.
         w.prompts().OpenDocument = [](const QUrl&) { return false; };
