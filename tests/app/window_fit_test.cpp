@@ -128,6 +128,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::qWait(500);
         w.aboutWindow()->hide();
+        // A photograph in the Image Loader (TESS_DESKTOP_PICTURE), to see how large it is shown.
+        const QString photo = qEnvironmentVariable("TESS_DESKTOP_PICTURE");
+        if (!photo.isEmpty()) {
+            w.document().SrcOrgBitmap = QImage(photo).convertToFormat(QImage::Format_ARGB32);
+            w.projects()->ImageLoader()->ShowSourcePicture();
+        }
         const Named windows[] = {
             {&w, "main", nullptr},
             {w.projects()->NewDialog(), "new_project", nullptr},
