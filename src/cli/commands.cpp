@@ -9,6 +9,8 @@
 #include "cli/source_command.h"
 #include "cli/tile_mosaic_command.h"
 #include "cli/tilelib_commands.h"
+#include "cli/vector_commands.h"
+#include "cli/workplan_command.h"
 
 #include <QString>
 
@@ -40,7 +42,16 @@ const char* const kUsage =
     "  regions DIR [--preview PNG]\n"
     "      rebuild the regions and print the listing; --preview writes the region preview\n"
     "  gcode FILE.plt --out FILE.nc [--size WxH] [--ppi R] [--width W] [--head H] [--tail T] [--spline]\n"
-    "      import a plotter file fitted to the size and write its G-code\n"
+    "        [--dialect described|standard] [--safe-z MM] [--draw-z MM] [--feed MM/MIN]\n"
+    "        [--plunge-feed MM/MIN] [--tolerance MM]\n"
+    "      import a plotter file (simple form or HP-GL) fitted to the size and write its G-code;\n"
+    "      standard: G21 G90, G0 travel at safe Z (5), G1 at draw Z (0) and feed (1000),\n"
+    "      plunge feed (300), M2; points simplified within the tolerance (0.05 mm)\n"
+    "  import-svg DIR FILE.svg [--fit|--actual-size]\n"
+    "      hand the lines of an SVG drawing over to the crack network, fitted into the frame\n"
+    "      (default) or at the drawing's size in millimetres\n"
+    "  export DIR --svg OUT.svg | --pdf OUT.pdf\n"
+    "      the design at its true size: frame, crack paths, region numbers, cells with tile codes\n"
     "  photolib LIB PHOTO...\n"
     "      build a photo library from the pictures and save it as LIB and LIB.list\n"
     "  photo-mosaic DIR --lib LIB [--range A:B] [--adjust X] [--out PNG]\n"
@@ -52,6 +63,10 @@ const char* const kUsage =
     "      list the tile libraries; --info: that library's information text\n"
     "  fill DIR [--region K|all] [--shape N] [--size W,H] [--spacing S] [--seed N]\n"
     "      pack tiles into a region (or all) automatically; one line per region\n"
+    "  workplan DIR [--out PLAN.pdf] [--paper A4|Letter|A3] [--landscape] [--tilelib NAME] [--scale S] [--tint]\n"
+    "      the printable work plan (PDF): cover, assembly map, the design over pages at\n"
+    "      scale S (1 = full size), colour key and bill of materials; --tint prints the\n"
+    "      colours lightly under the codes. Default file: Workplans/<project name>.pdf\n"
     "  demo OUTDIR\n"
     "      build a complete design from built-in data only and print where the pictures are\n";
 
@@ -61,7 +76,8 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tile-mosaic", RunTileMosaic}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic}, {"fill", RunFill}, {"demo", RunDemo},
+    {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tile-mosaic", RunTileMosaic}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic}, {"fill", RunFill}, {"demo", RunDemo}, {"workplan", RunWorkplan},
+    {"import-svg", RunImportSvg}, {"export", RunExport},
 };
 
 } // namespace
