@@ -36,6 +36,9 @@ namespace tess {
 
 namespace {
 
+const QString kNoCellsText = QStringLiteral("The cell plan has no cells yet: pack tiles into regions with the "
+                                            "\"Tile Planner\" or \"Auto Fill All Regions\" first.");
+
 // The wait cursor while a long step runs, restored however the step ends.
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -186,6 +189,12 @@ void TileMosaicMaker::AttachDocument(CellPlan& plan, const QImage& source, QImag
     prompts_ = &prompts;
 }
 
+void TileMosaicMaker::TellWhy(const QString& text)
+{
+    if (prompts_ && prompts_->ShowMessage)
+        prompts_->ShowMessage(this, text);
+}
+
 template <typename F>
 void TileMosaicMaker::RunCommand(const QString& title, F&& command)
 {
@@ -234,11 +243,19 @@ void TileMosaicMaker::SaveCellplanClick()
 
 void TileMosaicMaker::ReadColorClick()
 {
+    if (plan_ && plan_->CellCount() == 0) {
+        TellWhy(kNoCellsText);
+        return;
+    }
     RunCommand(QStringLiteral("ReadColor"), [&] {
         ReadColorsReport report;
         {
             const WaitCursor wait;
-            report = ReadCellColors(*plan_, *source_, settings_.CellPlanScale);
+            const auto read = [&] { report = ReadCellColors(*plan_, *source_, settings_.CellPlanScale); };
+            if (RecordPlanChange)
+                RecordPlanChange(QStringLiteral("ReadColor"), read); // the cells' colours, one undo step
+            else
+                read();
         }
         emit CellPlanChanged();
         Report(ReadColorsMessages(report));
@@ -250,12 +267,21 @@ void TileMosaicMaker::RenderClick()
     RunCommand(QStringLiteral("Render Mosaic"), [&] {
         dither_.DitherOn = ditherBox_->isChecked();
         dither_.DitherDistance = float(ditherRange_->value());
-        if (plan_->CellCount() == 0)
+        if (plan_->CellCount() == 0) {
+            TellWhy(kNoCellsText);
             return; // an empty plan renders nothing and leaves the mosaic layer as it is
+        }
         {
             const WaitCursor wait;
-            RenderTileMosaic(tables_, *plan_, library_, dither_, *mosaicLayer_, settings_.CellPlanScale,
-                             NeighbourSearch::Grid, TileMatch(matchBox_->currentData().toInt()));
+            // The tiles chosen for the cells (and their colours after dithering), one undo step.
+            const auto render = [&] {
+                RenderTileMosaic(tables_, *plan_, library_, dither_, *mosaicLayer_, settings_.CellPlanScale,
+                                 NeighbourSearch::Grid, TileMatch(matchBox_->currentData().toInt()));
+            };
+            if (RecordPlanChange)
+                RecordPlanChange(QStringLiteral("Render Mosaic"), render);
+            else
+                render();
         }
         bom_ = MakeBillOfMaterials(*plan_, library_.CurrentLib());
         OrderOptions options;

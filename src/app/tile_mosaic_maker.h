@@ -116,6 +116,8 @@ private:
     void Report(const QStringList& lines);
     void BuildRenderControls();
     void ShowBom();
+    // A command that cannot run says why.
+    void TellWhy(const QString& text);
     // Runs a command, reporting an Error through the error dialog.
     template <typename F>
     void RunCommand(const QString& title, F&& command);

@@ -94,7 +94,7 @@ private slots:
         ScriptedPrompts prompts;
         MainWindow w(prompts.Make());
         QVERIFY(StartWindow(w));
-        QCOMPARE(w.windowTitle(), QStringLiteral("Tessarine"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("untitled - Tessarine"));
         QCOMPARE(w.size(), QSize(1200, 960));
 
         const Document& doc = w.document();
