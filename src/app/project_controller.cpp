@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "project/document.h"
 #include "project/project_folder.h"
+#include "project/project_guard.h"
 #include "project/source_picture.h"
 #include "tiles/cell_plan.h"
 
@@ -98,6 +99,7 @@ void ProjectController::CreateProjectClick()
         ReportError(QStringLiteral("New Project"), e.message());
         return;
     }
+    lock_.reset(); // the new project has no folder yet
     if (hooks_.BuildLayers)
         hooks_.BuildLayers();
     if (hooks_.RedrawVectorLayer)
@@ -118,7 +120,9 @@ bool ProjectController::SaveClick()
     if (folder.isEmpty())
         return false;
     try {
+        auto lock = LockProjectFolder(folder);
         SaveProject(doc_, folder);
+        lock_ = std::move(lock);
     } catch (const tess::Error& e) {
         ReportError(QStringLiteral("Save"), e.message());
         return false;
@@ -135,7 +139,9 @@ void ProjectController::LoadClick()
         return;
     ProjectLoadReport report;
     try {
+        auto lock = LockProjectFolder(folder);
         report = LoadProject(doc_, folder);
+        lock_ = std::move(lock);
     } catch (const tess::Error& e) {
         ReportError(QStringLiteral("Load"), e.message());
         return;

@@ -7,6 +7,7 @@
 #include "cli/project_commands.h"
 #include "project/document.h"
 #include "project/project_folder.h"
+#include "project/project_guard.h"
 #include "tiles/auto_fill.h"
 
 #include <QDir>
@@ -58,6 +59,7 @@ int RunFill(const QStringList& args, std::FILE* out)
     }
     CheckAutoFillParams(params);
 
+    const auto lock = LockProjectFolder(folder);
     Document doc;
     LoadProject(doc, folder); // rebuilds the regions of a loaded network
     if (doc.Network.RegionCount() == 0)

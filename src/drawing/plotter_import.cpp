@@ -221,10 +221,10 @@ void TPltLoader::Import(const QString& file, TooPainting& Painting, int WidthPx,
 {
     PltLines.clear();
     const QFileInfo info(file);
-    if (info.exists() && info.size() > kMaxPltFileBytes)
+    if (info.isFile() && info.size() > kMaxPltFileBytes)
         throw Error(QStringLiteral("%1: the file holds %2 bytes; a plotter file may hold at most %3")
                         .arg(file, QString::number(info.size()), QString::number(kMaxPltFileBytes)));
-    const QByteArray bytes = ReadWholeFile(file);
+    const QByteArray bytes = ReadWholeFile(file, kMaxPltFileBytes);
     QStringList lines = PltTextLines(bytes, file);
 
     const bool hasPen = std::any_of(lines.cbegin(), lines.cend(),

@@ -98,6 +98,7 @@ void SavePrjcfg(const Tprjcfg& cfg, const QString& path) { WriteFileAtomic(path,
 void LoadPrjcfg(Tprjcfg& cfg, const QString& path)
 {
     // Only the record's bytes are read: whatever follows them is ignored anyway.
+    CheckReadableFile(path, kAnyFileSize);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1: cannot open for reading (%2)").arg(path, f.errorString()));

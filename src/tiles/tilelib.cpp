@@ -1,5 +1,6 @@
 #include "tiles/tilelib.h"
 
+#include "base/binary_io.h"
 #include "base/error.h"
 #include "base/geometry.h"
 
@@ -168,6 +169,7 @@ bool TileLibrary::ReadTileLib(const QString& path, double sceneScale, QStringLis
     TTileLib lib;
     try {
         // Bytes past the record are ignored, so a huge file costs no more than a proper one.
+        CheckReadableFile(path, kAnyFileSize);
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("%1: cannot open for reading (%2)").arg(path, f.errorString()));
