@@ -12,6 +12,7 @@
 #include "tiles/cell_plan.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace tess {
@@ -120,7 +121,9 @@ bool ProjectController::SaveClick()
     if (folder.isEmpty())
         return false;
     try {
-        auto lock = LockProjectFolder(folder);
+        std::unique_ptr<ProjectLock> lock;
+        if (QFileInfo(folder).isDir()) // SaveProject names a missing folder itself
+            lock = LockProjectFolder(folder);
         SaveProject(doc_, folder);
         lock_ = std::move(lock);
     } catch (const tess::Error& e) {

@@ -176,8 +176,13 @@ void SyncFolder(const QString& folder)
         throw Error(QStringLiteral("%1: the folder could not be synced to the disk (%2)").arg(path, SystemErrorText(err)));
 }
 
-void WriteFileAtomic(const QString& path, const QByteArray& data)
+void WriteFileAtomic(const QString& name, const QByteArray& data)
 {
+    // A link is followed: the file it names is replaced, and the link stays.
+    const QFileInfo info(name);
+    const QString path = info.isSymLink() ? info.symLinkTarget() : name;
+    if (info.exists() && !info.isFile())
+        throw Error(QStringLiteral("%1: not a regular file; it cannot be replaced").arg(name));
     file_hooks::Step(QStringLiteral("stage"));
     StagedFile staged(path, NewTemporaryName(path));
     staged.Write(data);

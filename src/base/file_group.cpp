@@ -122,7 +122,9 @@ FileGroupCommit::FileGroupCommit(QString journalPath) : journal_(std::move(journ
 
 void FileGroupCommit::Add(Entry entry)
 {
-    const QString absolute = QFileInfo(entry.Target).absoluteFilePath();
+    // A link is followed: the file it names is replaced, and the link stays.
+    const QFileInfo info(entry.Target);
+    const QString absolute = info.isSymLink() && !entry.Removal ? info.symLinkTarget() : info.absoluteFilePath();
     for (const Entry& e : entries_)
         if (QFileInfo(e.Target).absoluteFilePath() == absolute)
             throw Error(QStringLiteral("%1: named twice in one group of files").arg(entry.Target));
@@ -173,6 +175,16 @@ void FileGroupCommit::Commit()
 {
     // A journal left by a crash is finished first: this commit starts from a settled state.
     RecoverFileGroup(journal_);
+
+    // What a rename could not replace is refused before anything is written: after the commit
+    // point every rename has to succeed.
+    for (const Entry& e : entries_) {
+        const QFileInfo info(e.Target);
+        if (!e.Removal && info.exists() && !info.isFile())
+            throw Error(QStringLiteral("%1: not a regular file; it cannot be replaced").arg(e.Target));
+        if (!e.Removal && !info.absoluteDir().exists())
+            throw Error(QStringLiteral("%1: the folder %2 does not exist").arg(e.Target, info.absolutePath()));
+    }
 
     // Every temporary is named before the first is created, so that a crash while they are
     // written leaves a journal that names them all.
