@@ -289,9 +289,24 @@ std::unique_ptr<ProjectLock> LockFileGroup(const FileGroupPlace& place)
     return lock;
 }
 
+namespace {
+
+bool HasStrayTemporaries(const FileGroupPlace& place)
+{
+    QStringList names = place.Names;
+    names << QFileInfo(place.Journal).fileName();
+    for (const QString& entry : QDir(place.Folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        for (const QString& name : names)
+            if (IsTemporaryOf(entry, name))
+                return true;
+    return false;
+}
+
+} // namespace
+
 void SettleFileGroup(const FileGroupPlace& place)
 {
-    if (!QFileInfo::exists(place.Journal))
+    if (!QFileInfo::exists(place.Journal) && !HasStrayTemporaries(place))
         return;
     for (int attempt = 0; attempt < 40; ++attempt) {
         if (ProjectLock::HeldHere(place.LockPath)) {
@@ -303,7 +318,7 @@ void SettleFileGroup(const FileGroupPlace& place)
             return;
         }
         if (!QFileInfo::exists(place.Journal))
-            return;
+            return; // the holder's commit ended; its temporaries are its own
         QThread::msleep(50);
     }
 }

@@ -83,8 +83,8 @@ struct FileGroupPlace {
 // temporaries. Throws Error "<What> is in use by another Tessarine (pid N)".
 std::unique_ptr<ProjectLock> LockFileGroup(const FileGroupPlace& place);
 
-// For readers, who do not take the lock: when a journal is left and nobody holds the lock (or
-// this process does), recovers as LockFileGroup does; while another process holds it, waits up
+// For readers, who do not take the lock: when a journal or a stray temporary is left and nobody
+// holds the lock (or this process does), recovers as LockFileGroup does; while another process holds it, waits up
 // to two seconds for its commit to end, then reads what is there.
 void SettleFileGroup(const FileGroupPlace& place);
 

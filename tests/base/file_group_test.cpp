@@ -185,6 +185,7 @@ struct GroupFixture {
 
 TEST(FileGroupCommit, ACrashAtAnyStepLeavesTheOldOrTheNewGroupAndNoStrayFiles)
 {
+    const tess::testing::SkipSyncs fast;
     GroupFixture g;
     g.WriteOld();
     const QStringList steps = StepsOf([&] { g.Commit(); });

@@ -18,6 +18,16 @@
 
 namespace tess::testing {
 
+// While it lives, syncs succeed without touching the disk: a crash simulated by ending the
+// process loses nothing the kernel holds, so the kill tests need not wait for the disk.
+class SkipSyncs {
+public:
+    SkipSyncs() { file_hooks::SetSyncFunction([](int) { return 0; }); }
+    ~SkipSyncs() { file_hooks::SetSyncFunction(nullptr); }
+    SkipSyncs(const SkipSyncs&) = delete;
+    SkipSyncs& operator=(const SkipSyncs&) = delete;
+};
+
 // The steps `write` takes, by name, in this process.
 inline QStringList StepsOf(const std::function<void()>& write)
 {
