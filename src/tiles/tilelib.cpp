@@ -3,6 +3,7 @@
 #include "base/binary_io.h"
 #include "base/error.h"
 #include "base/geometry.h"
+#include "base/picture_gate.h"
 
 #include <QDate>
 #include <QDir>
@@ -186,12 +187,16 @@ bool TileLibrary::ReadTileLib(const QString& path, double sceneScale, QStringLis
 
     auto loadSheet = [&](const QString& file, const QString& consequence) {
         QImage image;
-        if (!QFileInfo::exists(file))
+        if (!QFileInfo::exists(file)) {
             messages << QStringLiteral("%1: not found; %2").arg(file, consequence);
-        else if (!image.load(file))
-            messages << QStringLiteral("%1: cannot be read as a picture; %2").arg(file, consequence);
-        else
-            image = image.convertToFormat(QImage::Format_ARGB32);
+        } else {
+            try {
+                image = ReadCheckedPicture(file);
+            } catch (const PictureError& e) {
+                messages << (e.Refused() ? QStringLiteral("%1: %2; %3").arg(file, e.Reason(), consequence)
+                                         : QStringLiteral("%1: cannot be read as a picture; %2").arg(file, consequence));
+            }
+        }
         return image;
     };
     QImage tiles = loadSheet(TileSheetPath(folder), QStringLiteral("the tiles are drawn flat in their colours"));
