@@ -150,6 +150,20 @@ int RunDraw(const QStringList& args, std::FILE* out)
     const auto lock = LockProjectFolder(folder);
     Document doc;
     LoadProjectRecordAndNetwork(doc, folder);
+    // A point far outside the frame cuts every path it passes into slivers: one project size of
+    // margin on every side is room enough for any line that ends outside the frame.
+    const float W = float(doc.Prjcfg.WidthPx), H = float(doc.Prjcfg.HeightPx);
+    for (const TPointF& p : points)
+        if (p.x < -W || p.x > 2 * W || p.y < -H || p.y > 2 * H)
+            throw Error(QStringLiteral("points: %1,%2 lies too far outside the %3 x %4 project (x within %5..%6, y within %7..%8)")
+                            .arg(double(p.x))
+                            .arg(double(p.y))
+                            .arg(W)
+                            .arg(H)
+                            .arg(-W)
+                            .arg(2 * W)
+                            .arg(-H)
+                            .arg(2 * H));
     const bool snap = !cl.flags.contains(QStringLiteral("no-snap"));
     const auto placed = [&](TPointF p) {
         if (snap)
