@@ -3,6 +3,7 @@
 #include "base/binary_io.h"
 #include "base/error.h"
 #include "base/file_group.h"
+#include "base/parallel_for.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/photo_picture.h"
 
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <thread>
 
 namespace tess {
 
@@ -40,27 +40,29 @@ std::optional<std::vector<TPattern>> BuildPhotoSamples(const QStringList& paths,
 
     // Photos are handed out in list order; once a photo fails no further one is started, and the
     // ones started before it finish, so the failure reported is always the first in the list.
-    std::atomic<int> next{0};
     std::atomic<int> done{0};
     std::atomic<bool> stop{false};
     std::mutex failMutex;
     int failIndex = total;
     QString failText;
 
-    const auto work = [&] {
-        for (;;) {
-            if (stop.load() || (control.Cancel && control.Cancel->load()))
+    ParallelForOptions options;
+    options.Threads = control.Threads;
+    options.Stop = &stop;
+    ParallelFor(
+        total,
+        [&](int i, int) {
+            if (control.Cancel && control.Cancel->load()) {
+                stop.store(true);
                 return;
-            const int i = next.fetch_add(1);
-            if (i >= total)
-                return;
+            }
             QString error;
             QImage picture;
             try {
                 picture = ReadPhotoPicture(paths[i], error);
                 if (!picture.isNull())
                     samples[std::size_t(i)] = PhotoSample(picture, side);
-            } catch (const std::exception& e) { // an exception must not leave a worker thread
+            } catch (const std::exception& e) { // reported as this photo's failure, in list order
                 error = QString::fromUtf8(e.what());
                 picture = QImage();
             }
@@ -76,22 +78,8 @@ std::optional<std::vector<TPattern>> BuildPhotoSamples(const QStringList& paths,
             const int finished = done.fetch_add(1) + 1;
             if (control.PhotoDone)
                 control.PhotoDone(i, finished, samples[std::size_t(i)]);
-        }
-    };
-
-    int threads = control.Threads > 0 ? control.Threads : int(std::max(1u, std::thread::hardware_concurrency()));
-    threads = std::clamp(threads, 1, std::max(1, total));
-    if (threads == 1) {
-        work();
-    } else {
-        std::vector<std::thread> pool;
-        pool.reserve(std::size_t(threads - 1));
-        for (int t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-        work();
-        for (std::thread& t : pool)
-            t.join();
-    }
+        },
+        options);
     if (failIndex < total)
         throw Error(QStringLiteral("photo %1 (%2): %3").arg(failIndex).arg(paths[failIndex], failText));
     if (control.Cancel && control.Cancel->load())
