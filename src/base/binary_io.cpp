@@ -27,8 +27,16 @@ QByteArray ReadWholeFile(const QString& path, qint64 maxBytes)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1: cannot open for reading (%2)").arg(path, f.errorString()));
-    // The file may have grown since it was checked: never read past the limit.
-    QByteArray data = f.read(maxBytes < kAnyFileSize ? maxBytes + 1 : maxBytes);
+    // QIODevice::read(n) reserves n bytes first: ask for what the file holds (and one byte more,
+    // to see growth), then read on in steps, never past the limit, if it grew since the check.
+    const qint64 expected = std::min(maxBytes, f.size());
+    QByteArray data = f.read(expected < maxBytes ? expected + 1 : expected);
+    while (data.size() > expected && data.size() <= maxBytes && f.error() == QFileDevice::NoError) {
+        const QByteArray more = f.read(std::min<qint64>(qint64(1) << 20, maxBytes + 1 - data.size()));
+        if (more.isEmpty())
+            break;
+        data += more;
+    }
     if (f.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("%1: read failed (%2)").arg(path, f.errorString()));
     if (data.size() > maxBytes)
