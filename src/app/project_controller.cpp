@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "project/document.h"
 #include "project/project_folder.h"
+#include "project/project_guard.h"
 #include "project/source_picture.h"
 #include "tiles/cell_plan.h"
 
@@ -108,6 +109,7 @@ void ProjectController::CreateProjectClick()
         ReportError(QStringLiteral("New Project"), e.message());
         return;
     }
+    lock_.reset(); // the new project has no folder yet
     if (hooks_.BuildLayers)
         hooks_.BuildLayers();
     if (hooks_.RedrawVectorLayer)
@@ -153,7 +155,11 @@ bool ProjectController::SaveAsClick()
 bool ProjectController::SaveInto(const QString& folder)
 {
     try {
+        std::unique_ptr<ProjectLock> lock;
+        if (QFileInfo(folder).isDir()) // SaveProject names a missing folder itself
+            lock = LockProjectFolder(folder);
         SaveProject(doc_, folder);
+        lock_ = std::move(lock);
     } catch (const tess::Error& e) {
         ReportError(QStringLiteral("Save"), e.message());
         return false;
@@ -183,7 +189,9 @@ bool ProjectController::LoadFrom(const QString& folder)
 {
     ProjectLoadReport report;
     try {
+        auto lock = LockProjectFolder(folder);
         report = LoadProject(doc_, folder);
+        lock_ = std::move(lock);
     } catch (const tess::Error& e) {
         ReportError(QStringLiteral("Load"), e.message());
         return false;

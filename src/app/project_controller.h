@@ -6,12 +6,14 @@
 // through ProjectViewHooks.
 
 #include "app/project_view_hooks.h"
+#include "base/project_lock.h"
 #include "project/work_folders.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -112,6 +114,8 @@ private:
     QWidget* window_;
     NewProjectDialog* dialog_;
     ImageLoaderWindow* loader_;
+    // The open project's folder stays locked against other writers while it is open here.
+    std::unique_ptr<ProjectLock> lock_;
 };
 
 } // namespace tess

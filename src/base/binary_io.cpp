@@ -4,40 +4,44 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 #include <algorithm>
 
 namespace tess {
 
-QByteArray ReadWholeFile(const QString& path)
+void CheckReadableFile(const QString& path, qint64 maxBytes)
 {
+    // QFileInfo follows links, so a link to /dev/zero is seen as the device it is.
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw Error(QStringLiteral("%1: cannot open for reading (no such file)").arg(path));
+    if (!info.isFile())
+        throw Error(QStringLiteral("%1: not a regular file").arg(path));
+    if (info.size() > maxBytes)
+        throw Error(QStringLiteral("%1: %2 bytes; a file of this kind holds at most %3").arg(path).arg(info.size()).arg(maxBytes));
+}
+
+QByteArray ReadWholeFile(const QString& path, qint64 maxBytes)
+{
+    CheckReadableFile(path, maxBytes);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1: cannot open for reading (%2)").arg(path, f.errorString()));
-    QByteArray data = f.readAll();
+    // QIODevice::read(n) reserves n bytes first: ask for what the file holds (and one byte more,
+    // to see growth), then read on in steps, never past the limit, if it grew since the check.
+    const qint64 expected = std::min(maxBytes, f.size());
+    QByteArray data = f.read(expected < maxBytes ? expected + 1 : expected);
+    while (data.size() > expected && data.size() <= maxBytes && f.error() == QFileDevice::NoError) {
+        const QByteArray more = f.read(std::min<qint64>(qint64(1) << 20, maxBytes + 1 - data.size()));
+        if (more.isEmpty())
+            break;
+        data += more;
+    }
     if (f.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("%1: read failed (%2)").arg(path, f.errorString()));
+    if (data.size() > maxBytes)
+        throw Error(QStringLiteral("%1: more than %2 bytes; a file of this kind holds no more").arg(path).arg(maxBytes));
     return data;
-}
-
-void WriteFileAtomic(const QString& path, const QByteArray& data)
-{
-    const QFileInfo info(path);
-    if (!info.absoluteDir().exists())
-        throw Error(QStringLiteral("%1: the folder %2 does not exist").arg(path, info.absolutePath()));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("%1: cannot open for writing (%2)").arg(path, f.errorString()));
-    // A small file stays in the write buffer until it is flushed, and commit() does not report a
-    // failed final flush (Qt 6.4): it would rename a truncated file over the old one. Flush first.
-    if (f.write(data) != data.size() || !f.flush()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        throw Error(QStringLiteral("%1: write failed (%2)").arg(path, why));
-    }
-    if (!f.commit())
-        throw Error(QStringLiteral("%1: could not be saved (%2)").arg(path, f.errorString()));
 }
 
 QByteArray ToShortString(const QString& text, int capacity)

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace tess {
@@ -97,11 +98,21 @@ private:
     qsizetype pos_ = 0;
 };
 
-// Reads a whole file; throws an Error naming the file when it cannot be opened or read.
-QByteArray ReadWholeFile(const QString& path);
+// Throws an Error naming the file unless `path` is a regular file (links followed) of at most
+// `maxBytes` bytes: devices, pipes and folders are refused before anything is read.
+void CheckReadableFile(const QString& path, qint64 maxBytes);
+// For formats whose readers read a fixed number of bytes and ignore the rest.
+inline constexpr qint64 kAnyFileSize = std::numeric_limits<qint64>::max();
 
-// Writes a whole file atomically (temporary file, then rename): a failed write leaves any existing
-// file untouched. Throws an Error naming the file on failure.
+// Reads a whole file of at most `maxBytes` bytes (CheckReadableFile first, and never more than
+// that many bytes even when the file grows meanwhile); throws an Error naming the file when it
+// cannot be opened or read. Readers of a format pass the largest file the format allows.
+inline constexpr qint64 kDefaultMaxReadBytes = qint64(256) * 1024 * 1024;
+QByteArray ReadWholeFile(const QString& path, qint64 maxBytes = kDefaultMaxReadBytes);
+
+// Writes a whole file atomically (atomic_file.h: a synced temporary file renamed over the target,
+// then the folder synced): a failed write leaves any existing file untouched. Throws an Error
+// naming the file and the system's reason (a full disk, a failed sync) on failure.
 void WriteFileAtomic(const QString& path, const QByteArray& data);
 
 // Short string: a length byte followed by `capacity` 8-bit characters (Latin-1 here). Characters

@@ -8,6 +8,7 @@
 #include "project/auto_crack_command.h"
 #include "project/document.h"
 #include "project/project_folder.h"
+#include "project/project_guard.h"
 
 namespace tess::cli {
 
@@ -51,6 +52,7 @@ int RunAutocrack(const QStringList& args, std::FILE* out)
     params.KeepLines = cl.flags.contains(QStringLiteral("keep-lines"));
     CheckAutoCrackParams(params);
 
+    const auto lock = LockProjectFolder(folder);
     Document doc;
     LoadProject(doc, folder);
     if (!doc.ReadyHasPicture)

@@ -9,6 +9,7 @@
 #include "project/project_folder.h"
 #include "project/builtin_data.h"
 #include "project/work_folders.h"
+#include "project/project_guard.h"
 #include "tiles/auto_fill.h"
 #include "tiles/tilelib.h"
 #include "tiles/true_scale.h"
@@ -102,6 +103,8 @@ int RunFill(const QStringList& args, std::FILE* out)
         if (!ok)
             throw Error(QStringLiteral("--seed: expected a whole number from 0 up, got \"%1\"").arg(text));
     }
+
+    const auto lock = LockProjectFolder(folder);
     Document doc;
     LoadProject(doc, folder); // rebuilds the regions of a loaded network
     const double ppi = double(doc.Prjcfg.ppi);

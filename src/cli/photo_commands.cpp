@@ -91,8 +91,9 @@ int RunPhotoMosaic(const QStringList& args, std::FILE* out)
             throw Error(QStringLiteral("--range: expected A:B, got \"%1\"").arg(text));
         first = ParseInt(parts[0], QStringLiteral("--range"));
         last = ParseInt(parts[1], QStringLiteral("--range"));
-        // Start above end renders nothing, as "Render All >>" does; otherwise both must exist.
-        if (first <= last && (first < 0 || last >= regions))
+        if (first > last)
+            throw Error(QStringLiteral("--range: the start %1 lies after the end %2").arg(first).arg(last));
+        if (first < 0 || last >= regions)
             throw Error(regions == 0 ? QStringLiteral("--range: the project has no regions")
                                      : QStringLiteral("--range: %1 lies outside the project's regions 0..%2").arg(text).arg(regions - 1));
     }

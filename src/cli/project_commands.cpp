@@ -14,7 +14,10 @@
 #include "drawing/line.h"
 #include "drawing/stroke.h"
 #include "project/document.h"
+#include "project/prjcfg.h"
+#include "tiles/cell_plan.h"
 #include "project/project_folder.h"
+#include "project/project_guard.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -28,18 +31,14 @@ void Print(std::FILE* f, const QString& text) { std::fputs(text.toUtf8().constDa
 
 namespace {
 
-// The cell count stored at the start of "cellplan.Celldata", 0 when there is no plan.
+// The cells of "cellplan.Celldata", read and checked as every reader of the plan does; 0 when
+// there is no plan.
 int StoredCellCount(const QString& folder)
 {
     const QString path = QDir(folder).filePath(kCellPlanFileName);
     if (!QFileInfo::exists(path))
         return 0;
-    const QByteArray bytes = ReadWholeFile(path);
-    ByteReader r(bytes, path);
-    const int count = r.i32();
-    if (count < 0)
-        r.fail(QStringLiteral("cell count %1 is negative").arg(count));
-    return count;
+    return int(ReadCellPlanFile(path).size());
 }
 
 struct LineKind {
@@ -69,16 +68,27 @@ int RunNew(const QStringList& args, std::FILE* out)
     Document doc;
     doc.NewProject(name, w, h, ppi); // validates before anything is written
     const QDir dir(folder);
-    if (QFileInfo::exists(dir.filePath(kPrjcfgFileName)))
-        throw Error(QStringLiteral("%1: already holds a project (%2); choose an empty folder").arg(folder, kPrjcfgFileName));
+    const auto holdsProject = [&] {
+        if (QFileInfo::exists(dir.filePath(kPrjcfgFileName)))
+            throw Error(QStringLiteral("%1: already holds a project (%2); choose an empty folder").arg(folder, kPrjcfgFileName));
+    };
+    holdsProject();
+    const bool created = !QFileInfo::exists(folder);
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("%1: cannot create the folder").arg(folder));
-
-    SavePrjcfg(doc.Prjcfg, dir.filePath(kPrjcfgFileName));
-    SaveProjectNetwork(doc, folder);
-    ByteWriter emptyPlan;
-    emptyPlan.i32(0);
-    WriteFileAtomic(dir.filePath(kCellPlanFileName), emptyPlan.data());
+    try {
+        const auto lock = LockProjectFolder(folder);
+        holdsProject();
+        ByteWriter emptyPlan;
+        emptyPlan.i32(0);
+        CommitProjectFiles(folder, {{dir.filePath(kPrjcfgFileName), PrjcfgToBytes(doc.Prjcfg)},
+                                    {dir.filePath(kVectorFileName), VectorFileBytes(doc.Network)},
+                                    {dir.filePath(kCellPlanFileName), emptyPlan.data()}});
+    } catch (...) {
+        if (created)
+            QDir().rmdir(folder); // only when still empty
+        throw;
+    }
     Print(out, QStringLiteral("created %1 (%2 x %3 pixels, %4 ppi)\n").arg(folder).arg(w).arg(h).arg(double(ppi)));
     return 0;
 }
@@ -137,8 +147,23 @@ int RunDraw(const QStringList& args, std::FILE* out)
     default: need(2, kMaxCtrlPoints); break;
     }
 
+    const auto lock = LockProjectFolder(folder);
     Document doc;
     LoadProjectRecordAndNetwork(doc, folder);
+    // A point far outside the frame cuts every path it passes into slivers: one project size of
+    // margin on every side is room enough for any line that ends outside the frame.
+    const float W = float(doc.Prjcfg.WidthPx), H = float(doc.Prjcfg.HeightPx);
+    for (const TPointF& p : points)
+        if (p.x < -W || p.x > 2 * W || p.y < -H || p.y > 2 * H)
+            throw Error(QStringLiteral("points: %1,%2 lies too far outside the %3 x %4 project (x within %5..%6, y within %7..%8)")
+                            .arg(double(p.x))
+                            .arg(double(p.y))
+                            .arg(W)
+                            .arg(H)
+                            .arg(-W)
+                            .arg(2 * W)
+                            .arg(-H)
+                            .arg(2 * H));
     const bool snap = !cl.flags.contains(QStringLiteral("no-snap"));
     const auto placed = [&](TPointF p) {
         if (snap)
@@ -178,6 +203,7 @@ int RunDraw(const QStringList& args, std::FILE* out)
 int RunTrim(const QStringList& args, std::FILE* out)
 {
     const CommandLine cl = ParseCommandLine(args, {}, {}, 1, 1, QStringLiteral("tessarine-cli trim DIR"));
+    const auto lock = LockProjectFolder(cl.positional[0]);
     Document doc;
     LoadProjectRecordAndNetwork(doc, cl.positional[0]);
     const int before = doc.Network.CrackCount();

@@ -7,6 +7,7 @@
 #include "project/crop.h"
 #include "project/prjcfg.h"
 #include "project/project_folder.h"
+#include "project/project_guard.h"
 #include "project/source_picture.h"
 
 #include <QDir>
@@ -29,29 +30,6 @@ TRectF ParseCrop(const QString& text)
             ParseFloat(parts[3], what)};
 }
 
-// Writes the two files so that either both are replaced or neither changes: when the second write
-// fails, the first file gets its previous content back (or is removed if it was new).
-void WriteBoth(const QString& firstPath, const QByteArray& first, const QString& secondPath, const QByteArray& second)
-{
-    std::optional<QByteArray> previous;
-    if (QFileInfo::exists(firstPath))
-        previous = ReadWholeFile(firstPath);
-    WriteFileAtomic(firstPath, first);
-    try {
-        WriteFileAtomic(secondPath, second);
-    } catch (const Error&) {
-        try {
-            if (previous)
-                WriteFileAtomic(firstPath, *previous);
-            else
-                QFile::remove(firstPath);
-        } catch (const Error&) {
-            // The first error is the one to report.
-        }
-        throw;
-    }
-}
-
 QString Number(float v) { return QString::number(double(v), 'g', 7); }
 
 } // namespace
@@ -67,6 +45,7 @@ int RunSource(const QStringList& args, std::FILE* out)
     const QDir dir(folder);
     if (!QFileInfo(folder).isDir())
         throw Error(QStringLiteral("%1: no such project folder").arg(folder));
+    const auto lock = LockProjectFolder(folder);
     const QString cfgPath = dir.filePath(kPrjcfgFileName);
     if (!QFileInfo::exists(cfgPath))
         throw Error(QStringLiteral("%1: not a project folder (%2 is missing)").arg(folder, kPrjcfgFileName));
@@ -96,7 +75,7 @@ int RunSource(const QStringList& args, std::FILE* out)
     const QImage ready = CropToProject(picture, crop, cfg.WidthPx, cfg.HeightPx);
     const QString orgPath = dir.filePath(kSourceOrgFileName);
     const QString readyPath = dir.filePath(kSourceReadyFileName);
-    WriteBoth(orgPath, PngBytes(picture, orgPath), readyPath, PngBytes(ready, readyPath));
+    CommitProjectFiles(folder, {{orgPath, PngBytes(picture, orgPath)}, {readyPath, PngBytes(ready, readyPath)}});
 
     Print(out, QStringLiteral("picture: %1x%2\ncrop: %3,%4,%5,%6\nready: %7x%8\n")
                    .arg(pw)

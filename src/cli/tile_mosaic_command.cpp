@@ -10,6 +10,7 @@
 #include "project/builtin_data.h"
 #include "project/document.h"
 #include "project/project_folder.h"
+#include "project/project_guard.h"
 #include "project/work_folders.h"
 #include "tiles/bill_of_materials.h"
 #include "tiles/order_bill.h"
@@ -33,34 +34,6 @@ namespace {
 
 const QString kUsage = QStringLiteral("tessarine-cli tile-mosaic DIR [--tilelib NAME] [--dither D] [--out PNG] [--bom CSV] "
                                       "[--pieces-per-tile N] [--waste PCT] [--match rgb|perceptual]");
-
-// Writes every file or none: each one atomically, and when one fails the files written before it
-// get their previous content back (or are removed when they were new).
-void WriteAllOrNothing(const std::vector<std::pair<QString, QByteArray>>& files)
-{
-    std::vector<std::pair<QString, std::optional<QByteArray>>> written;
-    try {
-        for (const auto& [path, bytes] : files) {
-            std::optional<QByteArray> previous;
-            if (QFileInfo::exists(path))
-                previous = ReadWholeFile(path);
-            WriteFileAtomic(path, bytes);
-            written.emplace_back(path, std::move(previous));
-        }
-    } catch (const Error&) {
-        for (auto it = written.rbegin(); it != written.rend(); ++it) {
-            try {
-                if (it->second)
-                    WriteFileAtomic(it->first, *it->second);
-                else
-                    QFile::remove(it->first);
-            } catch (const Error&) {
-                // The first error is the one to report.
-            }
-        }
-        throw;
-    }
-}
 
 } // namespace
 
@@ -92,6 +65,7 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
         if (cl.has(QLatin1String(option)) && cl.value(QLatin1String(option)).isEmpty())
             throw Error(QStringLiteral("--%1: a file name is needed").arg(QLatin1String(option)));
 
+    const auto lock = LockProjectFolder(folder);
     Document doc;
     const ProjectLoadReport loaded = LoadProject(doc, folder);
     if (!loaded.ReadyLoaded)
@@ -147,7 +121,7 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
                            EncodePicture(doc.MosaicBitmap, cl.value(QStringLiteral("out"))));
     if (cl.has(QStringLiteral("bom")))
         files.emplace_back(cl.value(QStringLiteral("bom")), OrderBillCsv(bill));
-    WriteAllOrNothing(files);
+    CommitProjectFiles(folder, files);
 
     for (const QString& m : messages)
         Print(stderr, m + QLatin1Char('\n'));

@@ -6,6 +6,7 @@
 #include "crack/regions.h"
 #include "project/document.h"
 #include "project/project_folder.h"
+#include "project/project_guard.h"
 #include "project/vector_import.h"
 
 namespace tess::cli {
@@ -20,6 +21,7 @@ int RunImportSvg(const QStringList& args, std::FILE* out)
         cl.flags.contains(QStringLiteral("actual-size")) ? SvgPlacement::ActualSize : SvgPlacement::Fit;
     const QString folder = cl.positional[0];
 
+    const auto lock = LockProjectFolder(folder);
     Document doc;
     LoadProjectRecordAndNetwork(doc, folder);
     doc.SetDrawingPPI(doc.Prjcfg.ppi);

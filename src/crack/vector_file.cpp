@@ -92,6 +92,6 @@ void LoadVectorBytes(CrackNetwork& net, const QByteArray& bytes, const QString& 
 
 void SaveVectorFile(const CrackNetwork& net, const QString& fileName) { WriteFileAtomic(fileName, VectorFileBytes(net)); }
 
-void LoadVectorFile(CrackNetwork& net, const QString& fileName) { LoadVectorBytes(net, ReadWholeFile(fileName), fileName); }
+void LoadVectorFile(CrackNetwork& net, const QString& fileName) { LoadVectorBytes(net, ReadWholeFile(fileName, kMaxVectorFileBytes), fileName); }
 
 } // namespace tess

@@ -25,6 +25,9 @@ namespace tess {
 
 inline constexpr int kVectorPathHeaderBytes = 14;
 inline constexpr int kVectorPointBytes = 16;
+// The largest file the format allows: the count and kMaxCrackPaths paths of kMaxPathPoints slots.
+inline constexpr qint64 kMaxVectorFileBytes =
+    4 + qint64(kMaxCrackPaths) * (kVectorPathHeaderBytes + qint64(kVectorPointBytes) * kMaxPathPoints);
 
 // The whole file for the network. Throws Error when a path's point count cannot be stored
 // (outside 2..199).

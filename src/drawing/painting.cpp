@@ -64,7 +64,7 @@ QByteArray ElementFileBytes(const std::vector<Tooline>& lines)
 
 void TooElement::LoadFromFile(const QString& f)
 {
-    const QByteArray bytes = ReadWholeFile(f);
+    const QByteArray bytes = ReadWholeFile(f, kMaxElementFileBytes);
     ByteReader r(bytes, f);
     const std::int64_t n = r.i64();
     if (n < 0)

@@ -30,6 +30,8 @@ struct LineDrawContext;
 
 inline constexpr int kElementRecordSize = int(sizeof(ToolineData));
 inline constexpr int kElementHeaderSize = 8;
+// Element files larger than this are refused before they are read.
+inline constexpr qint64 kMaxElementFileBytes = qint64(256) * 1024 * 1024;
 
 class TooElement {
 public:

@@ -370,12 +370,17 @@ namespace {
 // Reads a file in pieces, giving each to `take`.
 void StreamFile(const QString& file, const std::function<void(QByteArrayView)>& take)
 {
+    CheckReadableFile(file, kMaxPltFileBytes); // devices and pipes never end
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1: cannot open the file (%2)").arg(file, f.errorString()));
     QByteArray chunk(1 << 20, Qt::Uninitialized);
+    qint64 total = 0;
     for (;;) {
-        const qint64 n = f.read(chunk.data(), chunk.size());
+        const qint64 n = f.read(chunk.data(), std::min<qint64>(chunk.size(), kMaxPltFileBytes + 1 - total));
+        total += std::max<qint64>(n, 0);
+        if (total > kMaxPltFileBytes)
+            throw Error(QStringLiteral("%1: the file grew past %2 bytes while it was read").arg(file).arg(kMaxPltFileBytes));
         if (n < 0)
             throw Error(QStringLiteral("%1: cannot read the file (%2)").arg(file, f.errorString()));
         if (n == 0)
@@ -443,7 +448,7 @@ void TPltLoader::Import(const QString& file, TooPainting& Painting, int WidthPx,
 {
     PltLines.clear();
     const QFileInfo info(file);
-    if (info.exists() && info.size() > kMaxPltFileBytes)
+    if (info.isFile() && info.size() > kMaxPltFileBytes)
         throw Error(QStringLiteral("%1: the file holds %2 bytes; a plotter file may hold at most %3")
                         .arg(file, QString::number(info.size()), QString::number(kMaxPltFileBytes)));
     CheckProjectSize(WidthPx, HeightPx, file);
@@ -454,7 +459,7 @@ void TPltLoader::Import(const QString& file, TooPainting& Painting, int WidthPx,
     const bool simple = probe.Finish();
 
     if (simple) {
-        const QByteArray bytes = ReadWholeFile(file);
+        const QByteArray bytes = ReadWholeFile(file, kMaxPltFileBytes);
         QStringList lines = PltTextLines(bytes, file);
         if (!probe.HasPenCommand())
             throw Error(QStringLiteral("%1: no pen command (PU or PD) found; is it a plotter file?").arg(file));

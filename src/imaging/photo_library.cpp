@@ -2,17 +2,18 @@
 
 #include "base/binary_io.h"
 #include "base/error.h"
+#include "base/file_group.h"
+#include "base/parallel_for.h"
 #include "imaging/bitmap_ops.h"
 #include "imaging/photo_flatten.h"
 #include "imaging/photo_paths.h"
 #include "imaging/photo_picture.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <mutex>
-#include <thread>
 
 namespace tess {
 
@@ -41,27 +42,29 @@ std::optional<std::vector<TPattern>> BuildPhotoSamples(const QStringList& paths,
 
     // Photos are handed out in list order; once a photo fails no further one is started, and the
     // ones started before it finish, so the failure reported is always the first in the list.
-    std::atomic<int> next{0};
     std::atomic<int> done{0};
     std::atomic<bool> stop{false};
     std::mutex failMutex;
     int failIndex = total;
     QString failText;
 
-    const auto work = [&] {
-        for (;;) {
-            if (stop.load() || (control.Cancel && control.Cancel->load()))
+    ParallelForOptions options;
+    options.Threads = control.Threads;
+    options.Stop = &stop;
+    ParallelFor(
+        total,
+        [&](int i, int) {
+            if (control.Cancel && control.Cancel->load()) {
+                stop.store(true);
                 return;
-            const int i = next.fetch_add(1);
-            if (i >= total)
-                return;
+            }
             QString error;
             QImage picture;
             try {
                 picture = ReadPhotoPicture(paths[i], error);
                 if (!picture.isNull())
                     samples[std::size_t(i)] = PhotoSample(picture, side);
-            } catch (const std::exception& e) { // an exception must not leave a worker thread
+            } catch (const std::exception& e) { // reported as this photo's failure, in list order
                 error = QString::fromUtf8(e.what());
                 picture = QImage();
             }
@@ -77,22 +80,8 @@ std::optional<std::vector<TPattern>> BuildPhotoSamples(const QStringList& paths,
             const int finished = done.fetch_add(1) + 1;
             if (control.PhotoDone)
                 control.PhotoDone(i, finished, samples[std::size_t(i)]);
-        }
-    };
-
-    int threads = control.Threads > 0 ? control.Threads : int(std::max(1u, std::thread::hardware_concurrency()));
-    threads = std::clamp(threads, 1, std::max(1, total));
-    if (threads == 1) {
-        work();
-    } else {
-        std::vector<std::thread> pool;
-        pool.reserve(std::size_t(threads - 1));
-        for (int t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-        work();
-        for (std::thread& t : pool)
-            t.join();
-    }
+        },
+        options);
     if (failIndex < total)
         throw Error(QStringLiteral("photo %1 (%2): %3").arg(failIndex).arg(paths[failIndex], failText));
     if (control.Cancel && control.Cancel->load())
@@ -102,40 +91,13 @@ std::optional<std::vector<TPattern>> BuildPhotoSamples(const QStringList& paths,
 
 namespace {
 
-// The two files are written side by side and replace the old ones only once both are complete.
-class PairWriter {
-public:
-    PairWriter(const QString& path, const QString& listPath) : lib_(path), list_(listPath) {}
-
-    void Open()
-    {
-        if (!lib_.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("%1: cannot be written (%2)").arg(lib_.fileName(), lib_.errorString()));
-        if (!list_.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("%1: cannot be written (%2)").arg(list_.fileName(), list_.errorString()));
-    }
-    void Write(QSaveFile& f, const char* data, qint64 n)
-    {
-        if (f.write(data, n) != n)
-            throw Error(QStringLiteral("%1: cannot be written (%2)").arg(f.fileName(), f.errorString()));
-    }
-    void Commit()
-    {
-        // Both files are flushed before either replaces its old one: commit() does not report a
-        // failed final flush (Qt 6.4), and the list must not be renamed into place while the
-        // sample file is still to fail.
-        for (QSaveFile* f : {&lib_, &list_})
-            if (!f->flush())
-                throw Error(QStringLiteral("%1: cannot be written (%2)").arg(f->fileName(), f->errorString()));
-        if (!list_.commit())
-            throw Error(QStringLiteral("%1: cannot be written (%2)").arg(list_.fileName(), list_.errorString()));
-        if (!lib_.commit())
-            throw Error(QStringLiteral("%1: cannot be written (%2)").arg(lib_.fileName(), lib_.errorString()));
-    }
-
-    QSaveFile lib_;
-    QSaveFile list_;
-};
+// The pair is one group of files (base/file_group.h): the journal and the lock lie beside LIB.
+FileGroupPlace PhotoLibPlace(const QString& path)
+{
+    const QFileInfo info(path);
+    return {path + QStringLiteral(".journal"), path + QStringLiteral(".lock"), path, info.absolutePath(),
+            {info.fileName(), info.fileName() + kPhotoListSuffix}};
+}
 
 QStringList SplitListText(const QByteArray& bytes)
 {
@@ -155,32 +117,37 @@ void WritePhotoLib(const QString& path, const TPhotoLibContent& content)
 {
     if (content.Count() > kMaxPhotos)
         throw Error(QStringLiteral("%1: %2 samples; the file holds at most %3").arg(path).arg(content.Count()).arg(kMaxPhotos));
-    PairWriter out(path, path + kPhotoListSuffix);
-    out.Open();
+    const FileGroupPlace place = PhotoLibPlace(path);
+    const auto lock = LockFileGroup(place);
+    FileGroupCommit group(place.Journal);
     // One sample at a time rather than a 50 MB buffer.
-    for (const TPattern& sample : content.Samples) {
-        ByteWriter w;
-        WritePattern(w, sample);
-        out.Write(out.lib_, w.data().constData(), w.size());
-    }
-    const QByteArray emptySlot(qsizetype(sizeof(TPattern)), '\0');
-    for (int i = content.Count(); i < kMaxPhotos; ++i)
-        out.Write(out.lib_, emptySlot.constData(), emptySlot.size());
-    ByteWriter count;
-    count.i32(content.Count());
-    out.Write(out.lib_, count.data().constData(), count.size());
+    group.WriteWith(path, [&](StagedFile& out) {
+        for (const TPattern& sample : content.Samples) {
+            ByteWriter w;
+            WritePattern(w, sample);
+            out.Write(w.data());
+        }
+        const QByteArray emptySlot(qsizetype(sizeof(TPattern)), '\0');
+        for (int i = content.Count(); i < kMaxPhotos; ++i)
+            out.Write(emptySlot);
+        ByteWriter count;
+        count.i32(content.Count());
+        out.Write(count.data());
+    });
 
     QByteArray list;
     for (const QString& line : content.Paths) {
         list += StoredPhotoPath(line).toUtf8();
         list += '\n';
     }
-    out.Write(out.list_, list.constData(), list.size());
-    out.Commit();
+    group.Write(path + kPhotoListSuffix, list);
+    group.Commit();
 }
 
 TPhotoLibContent ReadPhotoLib(const QString& path)
 {
+    SettleFileGroup(PhotoLibPlace(path));
+    CheckReadableFile(path, kPhotoLibFileBytes);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1: cannot be opened (%2)").arg(path, file.errorString()));
@@ -213,6 +180,7 @@ TPhotoLibContent ReadPhotoLib(const QString& path)
     }
 
     const QString listPath = path + kPhotoListSuffix;
+    CheckReadableFile(listPath, kMaxPhotoListBytes);
     QFile listFile(listPath);
     if (!listFile.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1: cannot be opened (%2)").arg(listPath, listFile.errorString()));

@@ -24,6 +24,8 @@ inline constexpr qint64 kPhotoLibCountOffset = qint64(kMaxPhotos) * qint64(sizeo
 inline constexpr qint64 kPhotoLibFileBytes = kPhotoLibCountOffset + 4;           // 50,078,032
 static_assert(kPhotoLibFileBytes == 50078032, "the photo library file is 1,001 samples and a count");
 inline const QString kPhotoListSuffix = QStringLiteral(".list");
+// The longest photo list read: room for every slot's path many times over.
+inline constexpr qint64 kMaxPhotoListBytes = qint64(16) * 1024 * 1024;
 
 // One state of the library. Samples[i] is the sample of the photo file Paths[i]. A list that has
 // just been chosen has no samples yet; a built or loaded library has one sample per line. States
@@ -55,7 +57,9 @@ struct TBuildControl {
 std::optional<std::vector<TPattern>> BuildPhotoSamples(const QStringList& paths, int side, const TBuildControl& control = {});
 
 // Writes the library as P and P + ".list". The samples beyond the count are written as zero bytes.
-// Both files are complete before either replaces an existing one. Throws Error naming the file.
+// The two files are one group: after a failure or a crash both are old or both new (a journal
+// "P.journal" and a lock "P.lock" lie beside them while they are written). Throws Error naming the
+// file, or "P is in use by another Tessarine (pid N)".
 void WritePhotoLib(const QString& path, const TPhotoLibContent& content);
 
 // Reads P and P + ".list", every part checked before anything is returned: P must be exactly

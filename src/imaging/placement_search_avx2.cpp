@@ -11,8 +11,13 @@
 
 // Everything defined from here on, the kernel templates included, is built for AVX2. Headers with
 // inline code that the rest of the program shares are all included above, so none of it is.
+// Clang takes the target attribute for every function that follows; GCC its target pragma.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 #include "imaging/placement_kernel.h"
 
@@ -48,7 +53,11 @@ void SearchAvx2(const KernelInput& in, std::uint32_t& bestScore, int& bestX, int
 
 } // namespace tess::placement_detail
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #else
 

@@ -19,6 +19,12 @@ void NewProject(Tprjcfg& cfg, const QString& name, int widthPx, int heightPx, fl
 {
     if (!std::isfinite(ppi) || ppi <= 0.0f)
         throw Error(QStringLiteral("the resolution must be greater than 0 pixels per inch (got %1)").arg(ppi));
+    // A resolution far outside what any output uses only makes millimetre sizes overflow or vanish.
+    if (ppi < kMinProjectPPI || ppi > kMaxProjectPPI)
+        throw Error(QStringLiteral("the resolution must lie within %1..%2 pixels per inch (got %3)")
+                        .arg(double(kMinProjectPPI))
+                        .arg(double(kMaxProjectPPI))
+                        .arg(double(ppi)));
     if (widthPx <= 0 || heightPx <= 0)
         throw Error(QStringLiteral("the project size must be positive (got %1 x %2 pixels)").arg(widthPx).arg(heightPx));
 
@@ -98,6 +104,7 @@ void SavePrjcfg(const Tprjcfg& cfg, const QString& path) { WriteFileAtomic(path,
 void LoadPrjcfg(Tprjcfg& cfg, const QString& path)
 {
     // Only the record's bytes are read: whatever follows them is ignored anyway.
+    CheckReadableFile(path, kAnyFileSize);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1: cannot open for reading (%2)").arg(path, f.errorString()));

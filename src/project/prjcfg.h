@@ -14,6 +14,9 @@ inline constexpr int kPrjcfgSize = 292;
 inline constexpr int kProjectNameCapacity = 250;
 // The largest project side the program accepts from a file or a command line.
 inline constexpr int kMaxProjectSide = 8000;
+// The resolutions a new project accepts, in pixels per inch.
+inline constexpr float kMinProjectPPI = 1.0f;
+inline constexpr float kMaxProjectPPI = 10000.0f;
 
 // Field order and offsets are those of the file: name at 0 (length byte + 250 characters), one
 // padding byte, then WidthPx at 252 ... HeightMM at 288.
@@ -36,8 +39,8 @@ struct Tprjcfg {
 static_assert(sizeof(Tprjcfg) == kPrjcfgSize);
 
 // Fills `cfg` for a new project (name cut to 250 Latin-1 bytes, centre, millimetre sizes, ruler
-// counts). Throws an Error and leaves `cfg` unchanged when the resolution is not a positive finite
-// number or a side is not a positive pixel count. Resetting the drawing is the document's part.
+// counts). Throws an Error and leaves `cfg` unchanged when the resolution is not a finite number
+// within kMinProjectPPI..kMaxProjectPPI or a side is not a positive pixel count. Resetting the drawing is the document's part.
 void NewProject(Tprjcfg& cfg, const QString& name, int widthPx, int heightPx, float ppi);
 
 // The 292-byte file image.

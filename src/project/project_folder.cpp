@@ -2,9 +2,11 @@
 
 #include "base/binary_io.h"
 #include "base/error.h"
+#include "base/file_group.h"
 #include "crack/regions.h"
 #include "crack/vector_file.h"
 #include "project/document.h"
+#include "project/project_guard.h"
 #include "project/source_picture.h"
 #include "tiles/cell_plan.h"
 
@@ -17,39 +19,32 @@
 
 namespace tess {
 
-namespace {
-
-// Removes a file this save does not write, so that it cannot be mistaken for part of the project.
-void RemoveStale(const QString& path)
-{
-    if (QFileInfo::exists(path) && !QFile::remove(path))
-        throw Error(QStringLiteral("%1: the picture of an earlier save could not be removed").arg(path));
-}
-
-} // namespace
-
 void SaveProject(Document& doc, const QString& folder)
 {
     // A folder removed since it was chosen is an error the user must see, not a silent no-op.
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         throw Error(QStringLiteral("%1: the project folder does not exist; nothing was saved").arg(folder));
     const QDir dir(folder);
+    const auto lock = LockProjectFolder(folder);
 
-    SavePrjcfg(doc.Prjcfg, dir.filePath(kPrjcfgFileName));
+    // Every file is encoded first, then all of them replace the old ones as one group.
+    FileGroupCommit group(dir.filePath(kProjectJournalFileName));
+    group.Write(dir.filePath(kPrjcfgFileName), PrjcfgToBytes(doc.Prjcfg));
 
     const QString orgPath = dir.filePath(kSourceOrgFileName);
     const QString readyPath = dir.filePath(kSourceReadyFileName);
     if (!doc.SrcOrgBitmap.isNull())
-        WriteFileAtomic(orgPath, PngBytes(doc.SrcOrgBitmap, orgPath));
+        group.Write(orgPath, PngBytes(doc.SrcOrgBitmap, orgPath));
     else
-        RemoveStale(orgPath);
+        group.Remove(orgPath); // an earlier save's picture must not be taken for this project's
     if ((!doc.SrcOrgBitmap.isNull() || doc.ReadyHasPicture) && !doc.SrcReadyBitmap.isNull())
-        WriteFileAtomic(readyPath, PngBytes(doc.SrcReadyBitmap, readyPath));
+        group.Write(readyPath, PngBytes(doc.SrcReadyBitmap, readyPath));
     else
-        RemoveStale(readyPath);
+        group.Remove(readyPath);
 
-    SaveVectorFile(doc.Network, dir.filePath(kVectorFileName));
-    SaveCellPlan(doc.Plan, dir.filePath(kCellPlanFileName));
+    group.Write(dir.filePath(kVectorFileName), VectorFileBytes(doc.Network));
+    group.Write(dir.filePath(kCellPlanFileName), CellPlanToBytes(doc.Plan));
+    group.Commit();
 
     doc.ProjectFolder = folder;
     doc.MarkSaved();
@@ -59,6 +54,7 @@ ProjectLoadReport LoadProject(Document& doc, const QString& folder)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         throw Error(QStringLiteral("%1: no such project folder").arg(folder));
+    SettleProjectFolder(folder);
     const QDir dir(folder);
     const auto present = [&](const QString& name) { return QFileInfo::exists(dir.filePath(name)); };
     const QString names[] = {kPrjcfgFileName, kSourceOrgFileName, kSourceReadyFileName, kVectorFileName,
@@ -146,6 +142,7 @@ void LoadProjectRecordAndNetwork(Document& doc, const QString& folder)
     const QString cfgPath = dir.filePath(kPrjcfgFileName);
     if (!QFileInfo(folder).isDir())
         throw Error(QStringLiteral("%1: no such project folder").arg(folder));
+    SettleProjectFolder(folder);
     if (!QFileInfo::exists(cfgPath))
         throw Error(QStringLiteral("%1: not a project folder (%2 is missing)").arg(folder, kPrjcfgFileName));
 

@@ -15,14 +15,16 @@ inline const QString kSourceReadyFileName = QStringLiteral("mainsource_Ready.png
 inline const QString kVectorFileName = QStringLiteral("vector.VLdata");
 inline const QString kCellPlanFileName = QStringLiteral("cellplan.Celldata");
 
-// Writes the project into `folder`, each file atomically, replacing files of the same names, in
-// this order: "Prjcfg.dat"; "mainsource_org.png" (SrcOrgBitmap) and "mainsource_Ready.png"
-// (SrcReadyBitmap) as PNG; "vector.VLdata"; "cellplan.Celldata". A project without a source
-// picture (nothing loaded, nothing cropped) writes no pictures, and pictures left in the folder by
-// an earlier save are removed so that a later load does not take them for this project's. On
-// success doc.ProjectFolder := folder and the document counts as saved.
-// Throws Error when the folder does not exist (nothing is written) or a file cannot be written
-// (the files written before it remain).
+// Writes the project into `folder`, replacing files of the same names: "Prjcfg.dat";
+// "mainsource_org.png" (SrcOrgBitmap) and "mainsource_Ready.png" (SrcReadyBitmap) as PNG;
+// "vector.VLdata"; "cellplan.Celldata". A project without a source picture (nothing loaded,
+// nothing cropped) writes no pictures, and pictures left in the folder by an earlier save are
+// removed so that a later load does not take them for this project's. The files are one group
+// (project_guard.h): after a failure or a crash the folder holds all the old files or all the new
+// ones, and the folder's lock is held for the save. On success doc.ProjectFolder := folder and the
+// document counts as saved.
+// Throws Error when the folder does not exist, another Tessarine holds it, or a file cannot be
+// written; nothing changed then.
 void SaveProject(Document& doc, const QString& folder);
 
 // What a load found, for the caller to show: which files were read, and the region listing of the

@@ -1,6 +1,7 @@
 #include "project/source_picture.h"
 
 #include "base/error.h"
+#include "base/picture_gate.h"
 #include "imaging/edge_map.h"
 #include "project/crop.h"
 #include "project/document.h"
@@ -19,36 +20,15 @@ QString LoadFailed(const QString& path) { return QStringLiteral("Loading bitmap 
 
 QImage LoadPictureFile(const QString& path)
 {
-    AllowLargePictures();
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(LoadFailed(path));
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    // Refuse an absurd size from the header before a decoder allocates for it.
-    const QSize claimed = reader.size();
-    if (claimed.isValid() &&
-        (claimed.width() > kMaxSourceSide || claimed.height() > kMaxSourceSide ||
-         qint64(claimed.width()) * claimed.height() > kMaxSourcePixels))
-        throw Error(LoadFailed(path) +
-                    QStringLiteral(" The picture claims %1 x %2 pixels; at most %3 million pixels and %4 pixels a side are accepted.")
-                        .arg(claimed.width())
-                        .arg(claimed.height())
-                        .arg(kMaxSourcePixels / 1'000'000)
-                        .arg(kMaxSourceSide));
-    QImage image = reader.read();
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
-        throw Error(LoadFailed(path));
-    if (image.width() > kMaxSourceSide || image.height() > kMaxSourceSide ||
-        qint64(image.width()) * image.height() > kMaxSourcePixels)
-        throw Error(LoadFailed(path) + QStringLiteral(" The picture is %1 x %2 pixels; at most %3 million pixels are accepted.")
-                                           .arg(image.width())
-                                           .arg(image.height())
-                                           .arg(kMaxSourcePixels / 1'000'000));
-    // The conversion of an unshared 32-bit picture happens in place, so a large photo is not held
-    // twice.
-    return std::move(image).convertToFormat(QImage::Format_ARGB32);
+    try {
+        return ReadCheckedPicture(path);
+    } catch (const PictureError& e) {
+        if (!e.Refused())
+            throw Error(LoadFailed(path));
+        QString reason = e.Reason();
+        reason[0] = reason[0].toUpper();
+        throw Error(LoadFailed(path) + QLatin1Char(' ') + reason + QLatin1Char('.'));
+    }
 }
 
 QImage EdgeLayerBitmap(const QImage& ready)

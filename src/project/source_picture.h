@@ -3,6 +3,7 @@
 // picture, the edge layer computed from it, and PNG encoding for the project folder.
 
 #include "base/geometry.h"
+#include "base/picture_gate.h"
 #include "imaging/photo_picture.h"
 
 #include <QByteArray>
@@ -14,10 +15,9 @@ namespace tess {
 class CropEditor;
 class Document;
 
-// Largest source picture accepted: 150 million pixels (a 12000 x 9000 photo is 108 million) and
-// no side above kMaxSourceSide. A header that claims more is refused before anything is decoded.
-inline constexpr qint64 kMaxSourcePixels = 150'000'000;
-inline constexpr int kMaxSourceSide = 32000;
+// Largest source picture accepted: the picture gate's limits (base/picture_gate.h).
+inline constexpr qint64 kMaxSourcePixels = kMaxPicturePixels;
+inline constexpr int kMaxSourceSide = kMaxPictureSide;
 // The decoders' allocation limit (imaging/photo_picture.h) admits the largest accepted picture.
 static_assert(qint64(kPictureAllocationLimitMB) * 1024 * 1024 >= kMaxSourcePixels * 8);
 // Threshold of the edge layer's gradient sum.
@@ -26,9 +26,9 @@ inline constexpr int kEdgeThreshold = 100;
 inline constexpr TAlphaColor kEdgeLayerClear = 0x01010101;
 
 // Reads a picture file in any format Qt decodes (by content, whatever the extension), as
-// Format_ARGB32. Throws Error "Loading bitmap failed (<file>)." when the file cannot be read or
-// decoded, and the same message with the reason when its header claims a picture larger than the
-// limits above.
+// Format_ARGB32, through the picture gate. Throws Error "Loading bitmap failed (<file>)." when the
+// file cannot be read or decoded, and the same message with the reason when the gate refuses it
+// (a header claiming more than the limits, pixel data that is not all there).
 QImage LoadPictureFile(const QString& path);
 
 // The edge layer for a ready picture: a picture of its size cleared to 0x01010101 with the edge

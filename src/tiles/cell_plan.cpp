@@ -1,5 +1,6 @@
 #include "tiles/cell_plan.h"
 
+#include "base/binary_io.h"
 #include "base/error.h"
 #include "crack/regions.h"
 #include "imaging/bitmap_ops.h"
@@ -212,6 +213,7 @@ void SaveCellPlan(const CellPlan& plan, const QString& path)
 std::vector<TCell> ReadCellPlanFile(const QString& path)
 {
     // Bytes past the largest plan are never used.
+    CheckReadableFile(path, kAnyFileSize);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1: cannot open for reading (%2)").arg(path, f.errorString()));

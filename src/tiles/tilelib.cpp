@@ -1,7 +1,9 @@
 #include "tiles/tilelib.h"
 
+#include "base/binary_io.h"
 #include "base/error.h"
 #include "base/geometry.h"
+#include "base/picture_gate.h"
 
 #include <QDate>
 #include <QDir>
@@ -168,6 +170,7 @@ bool TileLibrary::ReadTileLib(const QString& path, double sceneScale, QStringLis
     TTileLib lib;
     try {
         // Bytes past the record are ignored, so a huge file costs no more than a proper one.
+        CheckReadableFile(path, kAnyFileSize);
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("%1: cannot open for reading (%2)").arg(path, f.errorString()));
@@ -184,12 +187,16 @@ bool TileLibrary::ReadTileLib(const QString& path, double sceneScale, QStringLis
 
     auto loadSheet = [&](const QString& file, const QString& consequence) {
         QImage image;
-        if (!QFileInfo::exists(file))
+        if (!QFileInfo::exists(file)) {
             messages << QStringLiteral("%1: not found; %2").arg(file, consequence);
-        else if (!image.load(file))
-            messages << QStringLiteral("%1: cannot be read as a picture; %2").arg(file, consequence);
-        else
-            image = image.convertToFormat(QImage::Format_ARGB32);
+        } else {
+            try {
+                image = ReadCheckedPicture(file);
+            } catch (const PictureError& e) {
+                messages << (e.Refused() ? QStringLiteral("%1: %2; %3").arg(file, e.Reason(), consequence)
+                                         : QStringLiteral("%1: cannot be read as a picture; %2").arg(file, consequence));
+            }
+        }
         return image;
     };
     QImage tiles = loadSheet(TileSheetPath(folder), QStringLiteral("the tiles are drawn flat in their colours"));

@@ -105,14 +105,11 @@ TEST_F(PhotoCommands, PhotoMosaicRendersEveryRegionAndWritesThePicture)
         EXPECT_EQ(qAlpha(mosaic.pixel(p)), 255) << p.x() << "," << p.y();
     EXPECT_EQ(qAlpha(mosaic.pixel(20, 20)), 0);
 
-    // A part of the range; start above end renders nothing.
+    // A part of the range.
     const CommandResult part = RunCommand(RunPhotoMosaic, {dir, "--lib", lib, "--range", "1:2"});
     ASSERT_EQ(part.status, 0) << part.err.toStdString();
     EXPECT_EQ(part.out.count(QLatin1Char('\n')), 3);
     EXPECT_TRUE(part.out.startsWith(lines[1] + QLatin1Char('\n'))) << "the same choice as in the full run";
-    const CommandResult none = RunCommand(RunPhotoMosaic, {dir, "--lib", lib, "--range", "2:1"});
-    EXPECT_EQ(none.status, 0);
-    EXPECT_TRUE(none.out.isEmpty());
 }
 
 // The variety options and perceptual matching: one photo a region at most, every photo used
@@ -151,6 +148,7 @@ TEST_F(PhotoCommands, PhotoMosaicRefusalsWriteNothing)
         {{dir, "--lib", lib, "--range", "0:4", "--out", png}, "outside the project's regions 0..3"},
         {{dir, "--lib", lib, "--range", "-1:2", "--out", png}, "outside the project's regions"},
         {{dir, "--lib", lib, "--range", "1", "--out", png}, "expected A:B"},
+        {{dir, "--lib", lib, "--range", "5:2", "--out", png}, "the start 5 lies after the end 2"},
         {{dir, "--lib", lib, "--adjust", "1.5", "--out", png}, "outside 0..1"},
         {{dir, "--lib", emptyLib, "--out", png}, "The photo library is empty"},
         {{dir, "--lib", tmp.filePath(QStringLiteral("nothing.lib")), "--out", png}, "nothing.lib"},

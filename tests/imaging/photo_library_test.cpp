@@ -4,12 +4,14 @@
 #include "base/binary_io.h"
 #include "base/error.h"
 #include "photo_fixtures.h"
+#include "../support/crash_steps.h"
 #include "../support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -368,6 +370,32 @@ TEST(PhotoLibrary, PhotosLargerThanTheDecodersDefaultLimitAreRead)
 
 // The sample file fails only at its last bytes, which stay in the write buffer until the end: the
 // earlier pair must stay as it was, not the new list beside the old samples.
+TEST(PhotoLibrary, ASaveKilledAtAnyStepLeavesTheOldOrTheNewPair)
+{
+    const testing::SkipSyncs fast;
+    SavedLibrary s;
+    const auto pair = [&] { return std::make_pair(FileBytes(s.lib), FileBytes(s.lib + kPhotoListSuffix)); };
+    const auto before = pair();
+    PhotoLibrary two;
+    two.ChoosePhotos(s.photos.mid(1, 2));
+    ASSERT_TRUE(two.BuildPhotoLib(50));
+    const QStringList steps = testing::StepsOf([&] { two.SavePhotoLib(s.lib); });
+    const auto after = pair();
+    ASSERT_NE(after, before);
+    for (int n = 0; n < steps.size(); ++n) {
+        SCOPED_TRACE(steps[n].toStdString());
+        s.library.SavePhotoLib(s.lib);
+        EXPECT_TRUE(testing::RunKilledAtStep([&] { two.SavePhotoLib(s.lib); }, n));
+        const TPhotoLibContent read = ReadPhotoLib(s.lib); // settles the pair first
+        const auto now = pair();
+        EXPECT_TRUE(now == before || now == after);
+        EXPECT_EQ(read.Count(), now == before ? 3 : 2);
+        // A dead writer's lock file may stay until the next writer takes it over: it is stale.
+        QStringList names = testing::FilesIn(s.dir.path()).filter(QRegularExpression(QStringLiteral("^lib(?!\\.lock$)")));
+        EXPECT_EQ(names, (QStringList{QStringLiteral("lib"), QStringLiteral("lib.list")}));
+    }
+}
+
 TEST(PhotoLibrary, ASaveOntoAFullDiskLeavesTheEarlierPairAsItWas)
 {
     SavedLibrary s;

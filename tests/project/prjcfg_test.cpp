@@ -62,7 +62,8 @@ TEST(NewProject, RefusesResolutionOfZeroOrBelowAndKeepsTheRecord)
     Tprjcfg cfg;
     NewProject(cfg, QStringLiteral("keep"), 2000, 1500, 50.8f);
     const Tprjcfg before = cfg;
-    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e-45f,
+                      0.99f, 10001.0f, 1e30f}) {
         EXPECT_THROW(NewProject(cfg, QStringLiteral("x"), 1000, 1000, bad), Error);
         EXPECT_EQ(cfg, before);
     }

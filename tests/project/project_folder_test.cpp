@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "../support/crash_steps.h"
+#include "project/project_guard.h"
+
+#include <map>
 
 namespace tess {
 namespace {
@@ -147,6 +153,50 @@ TEST_F(ProjectFolder, SaveThenLoadRestoresEverything)
     ASSERT_TRUE(QDir().mkpath(again));
     SaveProject(b, again);
     EXPECT_EQ(ReadWholeFile(FilePath(again, kPrjcfgFileName)), ReadWholeFile(FilePath(dir, kPrjcfgFileName)));
+}
+
+TEST_F(ProjectFolder, ASaveKilledAtAnyStepLeavesTheOldOrTheNewProject)
+{
+    const testing::SkipSyncs fast;
+    // The old project has pictures; the new one has none, a new record, network and plan.
+    Document old = MakeProject();
+    SaveProject(old, dir);
+    const auto files = [&] {
+        std::map<QString, QByteArray> m;
+        for (const QString& name : ProjectFileNames())
+            m[name] = Exists(dir, name) ? ReadWholeFile(FilePath(dir, name)) : QByteArray("<absent>");
+        return m;
+    };
+    const auto before = files();
+    const auto saveOld = [&] {
+        Document again = MakeProject();
+        SaveProject(again, dir);
+    };
+    Document next;
+    next.NewProject(QStringLiteral("Meadow"), 800, 600, 96.0f);
+    AddDivider(next, 300);
+    const auto saveNew = [&] { SaveProject(next, dir); };
+
+    const QStringList steps = testing::StepsOf(saveNew);
+    const auto after = files();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(after.at(kSourceOrgFileName), "<absent>");
+    for (int n = 0; n < steps.size(); ++n) {
+        SCOPED_TRACE(steps[n].toStdString());
+        saveOld();
+        ASSERT_EQ(files(), before);
+        EXPECT_TRUE(testing::RunKilledAtStep(saveNew, n));
+        Document reader; // the next open settles the folder
+        LoadProject(reader, dir);
+        const auto now = files();
+        EXPECT_TRUE(now == before || now == after);
+        QStringList expected = now == after ? QStringList{kCellPlanFileName, kPrjcfgFileName, kVectorFileName}
+                                            : QStringList{kCellPlanFileName, kPrjcfgFileName, kSourceOrgFileName,
+                                                          kSourceReadyFileName, kVectorFileName};
+        expected.sort();
+        // A dead writer's lock file may stay until the next writer takes it over: it is stale.
+        EXPECT_EQ(testing::FilesIn(dir).filter(QRegularExpression(QStringLiteral("^(?!\\.tessarine\\.lock$)"))), expected);
+    }
 }
 
 TEST_F(ProjectFolder, SaveIntoAMissingFolderIsAnErrorAndWritesNothing)
