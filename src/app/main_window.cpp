@@ -17,6 +17,7 @@
 #include "base/error.h"
 #include "crack/crack_render.h"
 #include "crack/path_ends.h"
+#include "crack/region_coverage.h"
 #include "crack/regions.h"
 #include "crack/vector_file.h"
 #include "drawing/stroke.h"
@@ -570,7 +571,7 @@ ProjectViewHooks MainWindow::MakeProjectHooks()
         memo_->appendPlainText(listing.join(QLatin1Char('\n')));
         ShowToolWindow(preview_);
         DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx,
-                          doc_.Rng);
+                          doc_.Rng, true);
         preview_->View()->BitmapChanged();
     };
     h.ShowMosaic = [this](const QImage& mosaic) {
@@ -845,6 +846,8 @@ void MainWindow::RebuildRegionsAndPreview()
 {
     QStringList lines;
     RebuildRegions(doc_.Network, lines);
+    if (const QString unassigned = UnassignedAreaLine(doc_.Network); !unassigned.isEmpty())
+        lines.append(unassigned);
     filler_->ResetFiller(); // region indices change with every rebuild
     ShowRebuiltRegions(lines);
 }
@@ -853,7 +856,8 @@ void MainWindow::ShowRebuiltRegions(const QStringList& lines)
 {
     memo_->appendPlainText(lines.join(QLatin1Char('\n')));
     ShowToolWindow(preview_);
-    DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, doc_.Rng);
+    DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, doc_.Rng,
+                      true);
     preview_->View()->BitmapChanged();
     UpdateCountLabel();
     RepaintSurface(); // the old regions' selection outlines are gone

@@ -92,6 +92,7 @@ void AddCrackPath(CrackNetwork& net, const TcrackPathA& path)
                         .arg(kMaxPathPointsInUse));
     net.CrackPaths.push_back(path);
     TcrackPathA& added = net.CrackPaths.back();
+    added.Trim();
     added.cpid = net.CrackCount() - 1;
     added.bound = PathBounds(added);
     added.BoundEx = added.bound.Grown(kBoundExMargin);
@@ -123,7 +124,31 @@ void DeleteCrackPath(CrackNetwork& net, int index)
         net.CrackPaths[i].cpid = i;
 }
 
+void DeletePaths(CrackNetwork& net, const std::vector<std::uint8_t>& remove)
+{
+    if (remove.size() != net.CrackPaths.size())
+        throw Error(QStringLiteral("cannot delete paths: %1 marks for %2 paths").arg(remove.size()).arg(net.CrackCount()));
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < net.CrackPaths.size(); ++from) {
+        if (remove[from])
+            continue;
+        if (to != from)
+            net.CrackPaths[to] = std::move(net.CrackPaths[from]);
+        net.CrackPaths[to].cpid = int(to);
+        ++to;
+    }
+    net.CrackPaths.resize(to);
+}
+
 void DeleteSelectedPaths(CrackNetwork& net)
+{
+    std::vector<std::uint8_t> remove(net.CrackPaths.size());
+    for (std::size_t i = 0; i < remove.size(); ++i)
+        remove[i] = net.CrackPaths[i].Selected == 1 && net.CrackPaths[i].IsBorder == 0 ? 1 : 0;
+    DeletePaths(net, remove);
+}
+
+void DeleteSelectedPathsReference(CrackNetwork& net)
 {
     for (int i = net.CrackCount() - 1; i >= 0; --i) {
         const TcrackPathA& p = net.CrackPaths[i];
@@ -183,7 +208,8 @@ TcrackPathA SubPath(const TcrackPathA& path, int s, int e)
     if (s < 0 || e < s || e >= kMaxPathPoints)
         throw Error(QStringLiteral("cannot take points %1..%2 of a crack path").arg(s).arg(e));
     TcrackPathA out;
-    std::copy(path.pn + s, path.pn + e + 1, out.pn);
+    for (int k = s; k <= e; ++k)
+        out.pn[k - s] = path.pn[k];
     out.ct = e - s + 1;
     out.Level = path.Level + 1;
     out.IsBorder = path.IsBorder;

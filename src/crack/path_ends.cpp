@@ -127,18 +127,80 @@ void MarkDanglingPaths(CrackNetwork& net)
     }
 }
 
-void TrimAll(CrackNetwork& net)
+namespace {
+
+bool JoinsAtBothEnds(const CrackNetwork& net, int i)
+{
+    const TcrackEnd& e = net.CrackEnds[i];
+    if (PointsEqual(e.P0, e.Pn))
+        return true; // a path closed on itself is never dangling
+    return FindJoin(net, i, 0).found && FindJoin(net, i, 1).found;
+}
+
+} // namespace
+
+void MarkTrimmedPaths(CrackNetwork& net)
 {
     BuildEndpointTable(net);
     MarkDanglingPaths(net);
-    for (int i = 0; i < net.CrackCount(); ++i) {
+    const int n = int(net.CrackEnds.size());
+    // Dangling is monotone: a path without a join among some paths has none among fewer. Removing
+    // paths one by one from a work list therefore reaches the same set as removing every dangling
+    // path and looking again, pass after pass.
+    std::vector<int> work;
+    for (int i = 0; i < n; ++i)
+        if (net.CrackEnds[i].Dangling)
+            work.push_back(i);
+    std::vector<int> near;
+    while (!work.empty()) {
+        const int i = work.back();
+        work.pop_back();
         TcrackEnd& e = net.CrackEnds[i];
-        net.CrackPaths[i].IsSingle = e.Dangling;
-        e.Keep = e.Dangling ? 0 : 1;
+        if (e.Keep == 0)
+            continue;
+        e.Keep = 0;
+        // Only paths with an end near one of i's ends could have joined i.
+        for (const TPointF v : {e.P0, e.Pn}) {
+            near.clear();
+            net.EndIndex.Near(v, 2 * kJoinEndTolerance, near);
+            for (const int j : near) {
+                if (j != i && net.CrackEnds[j].Keep == 1 && !JoinsAtBothEnds(net, j))
+                    work.push_back(j);
+            }
+        }
     }
-    for (int i = net.CrackCount() - 1; i >= 0; --i) {
-        if (net.CrackEnds[i].Keep == 0)
-            DeleteCrackPath(net, i);
+}
+
+void TrimAll(CrackNetwork& net)
+{
+    MarkTrimmedPaths(net);
+    std::vector<std::uint8_t> remove(net.CrackEnds.size());
+    for (int i = 0; i < net.CrackCount(); ++i) {
+        remove[i] = net.CrackEnds[i].Keep == 0 ? 1 : 0;
+        net.CrackPaths[i].IsSingle = remove[i];
+    }
+    DeletePaths(net, remove);
+    BuildEndpointTable(net);
+    MarkDanglingPaths(net);
+}
+
+void TrimAllReference(CrackNetwork& net)
+{
+    for (bool deleted = true; deleted;) {
+        BuildEndpointTable(net);
+        MarkDanglingPaths(net);
+        for (int i = 0; i < net.CrackCount(); ++i) {
+            TcrackEnd& e = net.CrackEnds[i];
+            net.CrackPaths[i].IsSingle = e.Dangling;
+            e.Keep = e.Dangling ? 0 : 1;
+        }
+        deleted = false;
+        for (int i = net.CrackCount() - 1; i >= 0; --i) {
+            if (net.CrackEnds[i].Keep == 0) {
+                DeleteCrackPath(net, i);
+                deleted = true;
+            }
+        }
     }
     BuildEndpointTable(net);
     MarkDanglingPaths(net);

@@ -50,10 +50,8 @@ bool SameBits(const V& a, const V& b)
 // Every path field but cpid.
 bool SamePathBody(const TcrackPathA& a, const TcrackPathA& b)
 {
-    static_assert(sizeof(a.pn) == kMaxPathPoints * sizeof(TcrackPoint)); // no padding in the slots
     return a.ct == b.ct && a.Level == b.Level && a.IsBorder == b.IsBorder && a.IsSingle == b.IsSingle &&
-           a.Selected == b.Selected && SameBits(a.BoundEx, b.BoundEx) && SameBits(a.bound, b.bound) &&
-           std::memcmp(a.pn, b.pn, sizeof(a.pn)) == 0;
+           a.Selected == b.Selected && SameBits(a.BoundEx, b.BoundEx) && SameBits(a.bound, b.bound) && a.pn == b.pn;
 }
 
 bool SameEnd(const TcrackEnd& a, const TcrackEnd& b)
@@ -63,18 +61,25 @@ bool SameEnd(const TcrackEnd& a, const TcrackEnd& b)
            a.EndFree == b.EndFree;
 }
 
+bool SamePoints(const std::vector<TPointF>& a, const std::vector<TPointF>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TPointF)) == 0);
+}
+
 bool SameRegion(const TcrackRegion& a, const TcrackRegion& b)
 {
     return a.ct == b.ct && a.Selected == b.Selected && SameBits(a.bound, b.bound) && SameBits(a.BoundEx, b.BoundEx) &&
-           a.pn.size() == b.pn.size() &&
-           (a.pn.empty() || std::memcmp(a.pn.data(), b.pn.data(), a.pn.size() * sizeof(TPointF)) == 0);
+           SamePoints(a.pn, b.pn) && std::equal(a.Holes.begin(), a.Holes.end(), b.Holes.begin(), b.Holes.end(), SamePoints);
 }
 
 std::size_t RegionBytes(const std::vector<TcrackRegion>& regions)
 {
     std::size_t n = regions.capacity() * sizeof(TcrackRegion);
-    for (const TcrackRegion& r : regions)
-        n += r.pn.capacity() * sizeof(TPointF);
+    for (const TcrackRegion& r : regions) {
+        n += r.pn.capacity() * sizeof(TPointF) + r.Holes.capacity() * sizeof(r.Holes[0]);
+        for (const std::vector<TPointF>& h : r.Holes)
+            n += h.capacity() * sizeof(TPointF);
+    }
     return n;
 }
 
@@ -94,7 +99,7 @@ std::uint64_t CrackPathTraits::Hash(const TcrackPathA& p)
     h.AddValue(p.bound);
     // The points in use only: equal paths have equal points in use, and Same still compares every
     // slot. Hashing the 200 slots would make recording a step on a large network ten times slower.
-    h.Add(p.pn, std::size_t(std::clamp(p.ct, 0, kMaxPathPoints)) * sizeof(TcrackPoint));
+    h.Add(p.pn.data(), std::size_t(std::clamp(p.ct, 0, p.pn.Stored())) * sizeof(TcrackPoint));
     return h.Value();
 }
 
