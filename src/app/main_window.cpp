@@ -569,6 +569,8 @@ ProjectViewHooks MainWindow::MakeProjectHooks()
     h.ShowRegions = [this](const QStringList& listing) {
         // The load has rebuilt the regions already.
         memo_->appendPlainText(listing.join(QLatin1Char('\n')));
+        if (const QString unassigned = UnassignedAreaLine(doc_.Network); !unassigned.isEmpty())
+            memo_->appendPlainText(unassigned);
         ShowToolWindow(preview_);
         DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx,
                           doc_.Rng, true);
@@ -846,8 +848,6 @@ void MainWindow::RebuildRegionsAndPreview()
 {
     QStringList lines;
     RebuildRegions(doc_.Network, lines);
-    if (const QString unassigned = UnassignedAreaLine(doc_.Network); !unassigned.isEmpty())
-        lines.append(unassigned);
     filler_->ResetFiller(); // region indices change with every rebuild
     ShowRebuiltRegions(lines);
 }
@@ -855,6 +855,8 @@ void MainWindow::RebuildRegionsAndPreview()
 void MainWindow::ShowRebuiltRegions(const QStringList& lines)
 {
     memo_->appendPlainText(lines.join(QLatin1Char('\n')));
+    if (const QString unassigned = UnassignedAreaLine(doc_.Network); !unassigned.isEmpty())
+        memo_->appendPlainText(unassigned);
     ShowToolWindow(preview_);
     DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, doc_.Rng,
                       true);

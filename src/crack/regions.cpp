@@ -465,7 +465,9 @@ bool RegionIsBlocked(const CrackNetwork& net, const TcrackRegion& outline, const
     return stubs.Blocked(outline, trail);
 }
 
-bool PointInRegion(TPointF q, const TcrackRegion& region)
+bool PointInRegion(TPointF q, const TcrackRegion& region) { return PointInOutline(q, region.pn, region.ct); }
+
+bool PointInRegionArea(TPointF q, const TcrackRegion& region)
 {
     if (!PointInOutline(q, region.pn, region.ct))
         return false;
@@ -479,7 +481,7 @@ int RegionAt(const CrackNetwork& net, TPointF q)
 {
     for (int k = 0; k < net.RegionCount(); ++k) {
         const TcrackRegion& region = net.CrackRegions[k];
-        if (region.BoundEx.Contains(q) && PointInRegion(q, region))
+        if (region.BoundEx.Contains(q) && PointInRegionArea(q, region))
             return k;
     }
     return -1;

@@ -47,11 +47,15 @@ int TraceRegionsFrom(CrackNetwork& net, int seed, RegionSearch search = RegionSe
 bool RegionIsBlocked(const CrackNetwork& net, const TcrackRegion& outline, const std::vector<TwalkStep>& trail,
                      RegionSearch search = RegionSearch::Indexed);
 
-// Crossing-number test in double precision over the outline and its holes (a point in a hole is not
-// in the region); false for fewer than 3 outline points.
+// Crossing-number test of the outline in double precision (the holes are not looked at); false for
+// fewer than 3 outline points.
 bool PointInRegion(TPointF q, const TcrackRegion& region);
 
-// Index of the first region whose BoundEx contains q and whose outline holds q; -1 if none.
+// The same, and q in none of the region's holes: q lies in the piece of picture the region covers.
+bool PointInRegionArea(TPointF q, const TcrackRegion& region);
+
+// Index of the first region whose BoundEx contains q and whose area (outline less holes) holds q;
+// -1 if none.
 int RegionAt(const CrackNetwork& net, TPointF q);
 
 // Region picker: selects region k alone (no region for an index outside the table, e.g. -1).

@@ -39,7 +39,7 @@ TEST_F(ProjectCommands, LineAcrossTheFrameTrimsToTwoRegions)
     ASSERT_EQ(Cli({"trim", dir}).status, 0);
     const CommandResult regions = Cli({"regions", dir, "--preview", tmp.filePath(QStringLiteral("preview.png"))});
     ASSERT_EQ(regions.status, 0) << regions.err.toStdString();
-    EXPECT_TRUE(regions.out.endsWith(QStringLiteral("Total2\n"))) << regions.out.toStdString();
+    EXPECT_TRUE(regions.out.endsWith(QStringLiteral("Total2\nUnassigned area: 0.0 %\n"))) << regions.out.toStdString();
     QImage preview(tmp.filePath(QStringLiteral("preview.png")));
     ASSERT_EQ(preview.size(), QSize(1000, 1000));
     EXPECT_EQ(preview.pixel(10, 10), 0xFFFFFFFFu);      // outside the frame

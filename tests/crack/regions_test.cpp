@@ -182,7 +182,9 @@ TEST(RebuildRegions, ClosedSplineIsARegionOfItsOwnAndAHoleOfTheFaceAroundIt)
     EXPECT_EQ(face.bound, (TRectF{50, 50, 350, 200}));
     ASSERT_EQ(face.Holes.size(), 1u);
     EXPECT_EQ(face.Holes[0], own.pn);
-    EXPECT_FALSE(PointInRegion({200, 120}, face));
+    EXPECT_TRUE(PointInRegion({200, 120}, face)); // the outline alone
+    EXPECT_FALSE(PointInRegionArea({200, 120}, face));
+    EXPECT_TRUE(PointInRegionArea({100, 100}, face));
 }
 
 // An isolated closed polygon is walked both ways round; only the clockwise walk is its face, the
