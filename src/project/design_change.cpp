@@ -1,6 +1,7 @@
 #include "project/design_change.h"
 
 #include "project/document.h"
+#include "project/packed_path_delta.h"
 
 #include <algorithm>
 #include <cstring>
@@ -155,13 +156,21 @@ DesignChange::DesignChange(Document& doc, unsigned parts) : doc_(doc), watched_(
         mosaicBefore_ = doc.MosaicBitmap;
 }
 
+DesignChange::~DesignChange() = default;
+
+const PackedPathDelta& DesignChange::Paths() const
+{
+    static const PackedPathDelta none;
+    return paths_ ? *paths_ : none;
+}
+
 bool DesignChange::Finish()
 {
     changed_ = 0;
     if (netBefore_) {
         const CrackNetwork& now = doc_.Network;
-        paths_ = CrackPathDelta::Between(netBefore_->CrackPaths, now.CrackPaths);
-        if (!paths_.Empty())
+        paths_ = std::make_unique<PackedPathDelta>(CrackPathDelta::Between(netBefore_->CrackPaths, now.CrackPaths));
+        if (!paths_->Empty())
             changed_ |= kPartNetwork;
         // Each stored only when it changed, so that an undo does not bring back an older copy of
         // a table the step never touched (the regions of a later "Rebuild" stay).
@@ -210,7 +219,7 @@ void DesignChange::Apply(bool redo)
 {
     CrackNetwork& net = doc_.Network;
     if (changed_ & kPartNetwork)
-        redo ? paths_.Redo(net.CrackPaths) : paths_.Undo(net.CrackPaths);
+        redo ? paths_->Redo(net.CrackPaths) : paths_->Undo(net.CrackPaths);
     if (endsChanged_) {
         net.CrackEnds = redo ? endsAfter_ : endsBefore_;
         net.EndIndex.Build(net.CrackEnds);
@@ -232,7 +241,7 @@ void DesignChange::Redo() { Apply(true); }
 
 std::size_t DesignChange::Bytes() const
 {
-    std::size_t n = sizeof(*this) + paths_.Bytes() + cells_.Bytes();
+    std::size_t n = sizeof(*this) + (paths_ ? paths_->Bytes() : 0) + cells_.Bytes();
     n += (endsBefore_.capacity() + endsAfter_.capacity()) * sizeof(TcrackEnd);
     n += RegionBytes(regionsBefore_) + RegionBytes(regionsAfter_);
     n += PictureBytes(readyBefore_) + PictureBytes(readyAfter_) + PictureBytes(mosaicBefore_) + PictureBytes(mosaicAfter_);
