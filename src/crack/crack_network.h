@@ -61,6 +61,9 @@ public:
     // within `radius` (at most 0.5) of v in x and in y; may report more.
     void Near(TPointF v, double radius, std::vector<int>& out) const;
     bool Empty() const { return entries_.empty(); }
+    // After paths were removed: newIndex[j] is path j's new index, or -1 when it is gone. Gives the
+    // index Build would give for the remaining ends, in one pass.
+    void Remap(const std::vector<int>& newIndex);
 
 private:
     struct Entry {
