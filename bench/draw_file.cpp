@@ -4,6 +4,7 @@
 // run once (they take long); their network must be the same file byte for byte.
 
 #include "base/binary_io.h"
+#include "base/geometry.h"
 #include "base/random.h"
 #include "cli/commands.h"
 
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -55,8 +57,11 @@ QList<QStringList> Lines()
             break;
         }
         case 4: {
+            // Far enough for a walk of a few steps (a tearer shorter than one step has no walk).
             const double x = rng.Uniform(0, 2000), y = rng.Uniform(0, 1500);
-            points << QStringLiteral("%1,%2").arg(x).arg(y) << pt(x - 300, x + 300, y - 300, y + 300);
+            const double a = rng.Uniform(0, 2 * kPi), r = rng.Uniform(100, 400);
+            points << QStringLiteral("%1,%2").arg(x).arg(y)
+                   << QStringLiteral("%1,%2").arg(x + r * std::cos(a), 0, 'f', 1).arg(y + r * std::sin(a), 0, 'f', 1);
             lines.append({QStringLiteral("tearer"), points.join(' '), QStringLiteral("--seed"), QString::number(i)});
             break;
         }
@@ -109,8 +114,10 @@ void BM_DrawFile(benchmark::State& state)
         state.PauseTiming();
         const QString dir = NewProject(tmp, QStringLiteral("batch%1").arg(round++));
         state.ResumeTiming();
-        if (Cli({QStringLiteral("draw"), dir, QStringLiteral("--file"), file}) != 0)
+        if (Cli({QStringLiteral("draw"), dir, QStringLiteral("--file"), file}) != 0) {
             state.SkipWithError("draw --file failed");
+            return;
+        }
         state.PauseTiming();
         batch = ReadWholeFile(QDir(dir).filePath(QStringLiteral("vector.VLdata")));
         state.ResumeTiming();
