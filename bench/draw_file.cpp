@@ -39,27 +39,27 @@ QList<QStringList> Lines()
             const int n = 3 + int(rng.Below(4));
             const double x = rng.Uniform(0, 1800), y = rng.Uniform(0, 1300);
             for (int k = 0; k < n; ++k)
-                points << pt(x + 40 * k, x + 40 * k + 60, y - 80, y + 80);
+                points << pt(x + 20 * k, x + 20 * k + 25, y - 30, y + 30);
             lines.append({i % 6 == 0 ? QStringLiteral("spline") : QStringLiteral("polyline"), points.join(' ')});
             break;
         }
         case 2: {
             const double x = rng.Uniform(100, 1900), y = rng.Uniform(100, 1400);
-            points << QStringLiteral("%1,%2").arg(x).arg(y) << pt(x + 10, x + 40, y - 5, y + 5);
+            points << QStringLiteral("%1,%2").arg(x).arg(y) << pt(x + 8, x + 25, y - 5, y + 5);
             lines.append({QStringLiteral("ellipse"), points.join(' ')});
             break;
         }
         case 3: {
             const double x = rng.Uniform(60, 1900), y = rng.Uniform(60, 1400);
             for (int k = 0; k < 4; ++k)
-                points << pt(x - 30, x + 30, y - 30, y + 30);
+                points << pt(x - 15, x + 15, y - 15, y + 15);
             lines.append({QStringLiteral("polygon"), points.join(' ')});
             break;
         }
         case 4: {
             // Far enough for a walk of a few steps (a tearer shorter than one step has no walk).
             const double x = rng.Uniform(0, 2000), y = rng.Uniform(0, 1500);
-            const double a = rng.Uniform(0, 2 * kPi), r = rng.Uniform(100, 400);
+            const double a = rng.Uniform(0, 2 * kPi), r = rng.Uniform(60, 150);
             points << QStringLiteral("%1,%2").arg(x).arg(y)
                    << QStringLiteral("%1,%2").arg(x + r * std::cos(a), 0, 'f', 1).arg(y + r * std::sin(a), 0, 'f', 1);
             lines.append({QStringLiteral("tearer"), points.join(' '), QStringLiteral("--seed"), QString::number(i)});
@@ -68,7 +68,7 @@ QList<QStringList> Lines()
         default: {
             const double x = rng.Uniform(60, 1900), y = rng.Uniform(60, 1400);
             for (int k = 0; k < 4; ++k)
-                points << pt(x - 50, x + 50, y - 50, y + 50);
+                points << pt(x - 25, x + 25, y - 25, y + 25);
             lines.append({QStringLiteral("closed-spline"), points.join(' ')});
             break;
         }
