@@ -1,5 +1,5 @@
 // Scripted drawing: 1,224 lines (splines, polylines, polygons, ellipses, closed splines and seeded
-// tearers over a 2000 x 1500 project) drawn by one `tessarine-cli draw DIR --file LINES.txt`
+// tearers over a 4000 x 3000 project) drawn by one `tessarine-cli draw DIR --file LINES.txt`
 // against 1,224 single `draw` calls, each of which loads and saves the project. The single calls
 // run once (they take long); their network must be the same file byte for byte.
 
@@ -37,20 +37,22 @@ QList<QStringList> Lines()
         case 0:
         case 1: {
             const int n = 3 + int(rng.Below(4));
-            const double x = rng.Uniform(0, 1800), y = rng.Uniform(0, 1300);
+            const double x = rng.Uniform(0, 3800), y = rng.Uniform(0, 2800);
             for (int k = 0; k < n; ++k)
-                points << pt(x + 20 * k, x + 20 * k + 25, y - 30, y + 30);
-            lines.append({i % 6 == 0 ? QStringLiteral("spline") : QStringLiteral("polyline"), points.join(' ')});
+                points << pt(x + 25 * k, x + 25 * k + 20, y - 30, y + 30);
+            // Unsnapped: two clicks snapped onto one end would fold a spline back onto itself.
+            lines.append({i % 6 == 0 ? QStringLiteral("spline") : QStringLiteral("polyline"), points.join(' '),
+                          QStringLiteral("--no-snap")});
             break;
         }
         case 2: {
-            const double x = rng.Uniform(100, 1900), y = rng.Uniform(100, 1400);
+            const double x = rng.Uniform(100, 3900), y = rng.Uniform(100, 2900);
             points << QStringLiteral("%1,%2").arg(x).arg(y) << pt(x + 8, x + 25, y - 5, y + 5);
             lines.append({QStringLiteral("ellipse"), points.join(' ')});
             break;
         }
         case 3: {
-            const double x = rng.Uniform(60, 1900), y = rng.Uniform(60, 1400);
+            const double x = rng.Uniform(60, 3900), y = rng.Uniform(60, 2900);
             for (int k = 0; k < 4; ++k)
                 points << pt(x - 15, x + 15, y - 15, y + 15);
             lines.append({QStringLiteral("polygon"), points.join(' ')});
@@ -58,7 +60,7 @@ QList<QStringList> Lines()
         }
         case 4: {
             // Far enough for a walk of a few steps (a tearer shorter than one step has no walk).
-            const double x = rng.Uniform(0, 2000), y = rng.Uniform(0, 1500);
+            const double x = rng.Uniform(0, 4000), y = rng.Uniform(0, 3000);
             const double a = rng.Uniform(0, 2 * kPi), r = rng.Uniform(60, 150);
             points << QStringLiteral("%1,%2").arg(x).arg(y)
                    << QStringLiteral("%1,%2").arg(x + r * std::cos(a), 0, 'f', 1).arg(y + r * std::sin(a), 0, 'f', 1);
@@ -66,7 +68,7 @@ QList<QStringList> Lines()
             break;
         }
         default: {
-            const double x = rng.Uniform(60, 1900), y = rng.Uniform(60, 1400);
+            const double x = rng.Uniform(60, 3900), y = rng.Uniform(60, 2900);
             for (int k = 0; k < 4; ++k)
                 points << pt(x - 25, x + 25, y - 25, y + 25);
             lines.append({QStringLiteral("closed-spline"), points.join(' ')});
@@ -88,7 +90,7 @@ int Cli(const QStringList& args)
 QString NewProject(const QTemporaryDir& tmp, const QString& name)
 {
     const QString dir = tmp.filePath(name);
-    if (Cli({QStringLiteral("new"), dir, QStringLiteral("--size"), QStringLiteral("2000x1500")}) != 0)
+    if (Cli({QStringLiteral("new"), dir, QStringLiteral("--size"), QStringLiteral("4000x3000")}) != 0)
         std::abort();
     return dir;
 }
