@@ -3,6 +3,7 @@
 #include "app/layer_view.h"
 #include "app/main_window.h"
 #include "app/plt_loader_dialog.h"
+#include "app/work_plan_dialog.h"
 #include "base/binary_io.h"
 #include "base/error.h"
 #include "drawing/gcode.h"
@@ -208,6 +209,8 @@ MainMenu* BuildMainMenu(MainWindow& window)
     QObject::connect(AddOwnEntry(file, QStringLiteral("&Export G-code..."), "Action_ExportGcode",
                                  QKeySequence(Qt::CTRL | Qt::Key_E)),
                      &QAction::triggered, commands, &MainMenu::ExportGcodeClick);
+    QObject::connect(AddOwnEntry(file, QStringLiteral("Export &Work Plan..."), "Action_ExportWorkPlan"),
+                     &QAction::triggered, &window, [&window] { ShowWorkPlanDialog(window); });
     file->addSeparator();
     QObject::connect(AddOwnEntry(file, QStringLiteral("&Load Element..."), "Action_LoadElement"),
                      &QAction::triggered, commands, &MainMenu::LoadElementClick);

@@ -9,6 +9,7 @@
 #include "cli/source_command.h"
 #include "cli/tile_mosaic_command.h"
 #include "cli/tilelib_commands.h"
+#include "cli/workplan_command.h"
 
 #include <QString>
 
@@ -58,6 +59,10 @@ const char* const kUsage =
     "      list the tile libraries; --info: that library's information text\n"
     "  fill DIR [--region K|all] [--shape N] [--size W,H] [--spacing S] [--seed N]\n"
     "      pack tiles into a region (or all) automatically; one line per region\n"
+    "  workplan DIR [--out PLAN.pdf] [--paper A4|Letter|A3] [--landscape] [--tilelib NAME] [--scale S] [--tint]\n"
+    "      the printable work plan (PDF): cover, assembly map, the design over pages at\n"
+    "      scale S (1 = full size), colour key and bill of materials; --tint prints the\n"
+    "      colours lightly under the codes. Default file: Workplans/<project name>.pdf\n"
     "  demo OUTDIR\n"
     "      build a complete design from built-in data only and print where the pictures are\n";
 
@@ -67,7 +72,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tile-mosaic", RunTileMosaic}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic}, {"fill", RunFill}, {"demo", RunDemo},
+    {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tile-mosaic", RunTileMosaic}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic}, {"fill", RunFill}, {"demo", RunDemo}, {"workplan", RunWorkplan},
 };
 
 } // namespace

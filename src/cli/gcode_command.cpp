@@ -71,7 +71,7 @@ int RunGcode(const QStringList& args, std::FILE* out)
     loader.SplineMode = line.flags.contains(QStringLiteral("spline"));
 
     TooPainting painting;
-    painting.Prj = project;
+    painting.Prj = {project.WidthPx, project.HeightPx};
     loader.Import(input, painting, project.WidthPx, project.HeightPx);
 
     const LineDrawContext context{project.WidthPx, project.HeightPx, project.ppi};

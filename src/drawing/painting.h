@@ -8,17 +8,23 @@
 
 #include "base/geometry.h"
 #include "drawing/line.h"
-#include "project/prjcfg.h"
 
 #include <QPoint>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class QImage;
 class QPainter;
 
 namespace tess {
+
+// The frame a painting is drawn in: the project's size in pixels. Zero until a caller sets it.
+struct PaintingFrame {
+    std::int32_t WidthPx = 0;
+    std::int32_t HeightPx = 0;
+};
 
 struct LineDrawContext;
 
@@ -71,7 +77,7 @@ public:
     // is written.
     void SaveAsElement(const QString& f) const;
 
-    Tprjcfg Prj;              // the drawing's own project record (frame and array centre)
+    PaintingFrame Prj;        // the drawing's own frame (Draw's red rectangle, the centre of arrays)
     TAlphaColor BgColor = 0;  // background of Draw
     float dftspeed = 0.0f;
     float dftWD = 0.0f;       // default base width (mm) of imported plotter lines
