@@ -27,16 +27,24 @@ static_assert(sizeof(TcrackPoint) == 16);
 // slot k makes room for slots 0..k. A path made of 100 points takes 100 slots, not 200.
 // The slot just past the points in use (pn[ct]) is part of the vector file; it keeps whatever was
 // written there, so saved files stay the same byte for byte.
+// A record being filled slot by slot gets room for all kMaxPathPoints slots at its first growth, and
+// the buffer it outgrew stays alive until the record is trimmed or copied: a statement such as
+// `p.pn[p.ct++].P = p.pn[0].P` reads a slot and grows the store in one go, and its reference must
+// stay good. Copies (a path stored in the network) hold exactly their slots.
 class TcrackPoints {
 public:
     TcrackPoints() = default;
     // Copies hold exactly the stored slots (no spare capacity).
     TcrackPoints(const TcrackPoints& o) : slots_(o.slots_.begin(), o.slots_.end()) {}
     TcrackPoints(TcrackPoints&&) noexcept = default;
+    ~TcrackPoints() = default;
     TcrackPoints& operator=(const TcrackPoints& o)
     {
-        if (this != &o)
+        if (this != &o) {
             slots_.assign(o.slots_.begin(), o.slots_.end());
+            slots_.shrink_to_fit();
+            retired_ = {};
+        }
         return *this;
     }
     TcrackPoints& operator=(TcrackPoints&&) noexcept = default;
@@ -63,6 +71,7 @@ public:
     // Keeps the first n stored slots (fewer when fewer are stored) and lets go of the rest.
     void KeepFirst(int n)
     {
+        retired_ = {};
         if (n < 0)
             n = 0;
         if (std::size_t(n) < slots_.size()) {
@@ -87,7 +96,7 @@ public:
         std::reverse(slots_.begin(), slots_.begin() + std::max(count, 0));
     }
     const TcrackPoint* data() const { return slots_.data(); }
-    std::size_t HeapBytes() const { return slots_.capacity() * sizeof(TcrackPoint); }
+    std::size_t HeapBytes() const { return (slots_.capacity() + retired_.capacity()) * sizeof(TcrackPoint); }
 
     // Equal when every one of the kMaxPathPoints slots holds the same bytes (missing slots are zero).
     friend bool operator==(const TcrackPoints& a, const TcrackPoints& b)
@@ -117,10 +126,18 @@ private:
     {
         if (k < 0 || k >= kMaxPathPoints)
             throw std::out_of_range("crack path point slot out of range");
+        if (slots_.capacity() < std::size_t(kMaxPathPoints)) {
+            std::vector<TcrackPoint> room;
+            room.reserve(std::size_t(kMaxPathPoints));
+            room.assign(slots_.begin(), slots_.end());
+            retired_ = std::move(slots_); // references into it stay good (see above)
+            slots_ = std::move(room);
+        }
         slots_.resize(std::size_t(k) + 1);
     }
 
     std::vector<TcrackPoint> slots_;
+    std::vector<TcrackPoint> retired_; // the buffer slots_ outgrew, kept until the next trim or copy
 };
 
 struct TcrackPathA {
