@@ -20,6 +20,7 @@
 #include "base/error.h"
 #include "crack/crack_render.h"
 #include "crack/path_ends.h"
+#include "crack/region_coverage.h"
 #include "crack/regions.h"
 #include "crack/vector_file.h"
 #include "drawing/stroke.h"
@@ -628,9 +629,11 @@ ProjectViewHooks MainWindow::MakeProjectHooks()
     h.ShowRegions = [this](const QStringList& listing) {
         // The load has rebuilt the regions already.
         memo_->appendPlainText(listing.join(QLatin1Char('\n')));
+        if (const QString unassigned = UnassignedAreaLine(doc_.Network); !unassigned.isEmpty())
+            memo_->appendPlainText(unassigned);
         ShowToolWindow(preview_);
         DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx,
-                          doc_.Rng);
+                          doc_.Rng, true);
         preview_->View()->BitmapChanged();
     };
     h.ShowMosaic = [this](const QImage& mosaic) {
@@ -913,8 +916,11 @@ void MainWindow::RebuildRegionsAndPreview()
 void MainWindow::ShowRebuiltRegions(const QStringList& lines)
 {
     memo_->appendPlainText(lines.join(QLatin1Char('\n')));
+    if (const QString unassigned = UnassignedAreaLine(doc_.Network); !unassigned.isEmpty())
+        memo_->appendPlainText(unassigned);
     ShowToolWindow(preview_);
-    DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, doc_.Rng);
+    DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, doc_.Rng,
+                      true);
     preview_->View()->BitmapChanged();
     UpdateCountLabel();
     RepaintSurface(); // the old regions' selection outlines are gone

@@ -5,10 +5,12 @@
 #include "base/picture_file.h"
 #include "base/settings.h"
 #include "cli/args.h"
+#include "cli/draw_lines.h"
 #include "crack/crossings.h"
 #include "crack/crack_render.h"
 #include "crack/line_paths.h"
 #include "crack/path_ends.h"
+#include "crack/region_coverage.h"
 #include "crack/regions.h"
 #include "crack/vector_file.h"
 #include "drawing/line.h"
@@ -40,18 +42,6 @@ int StoredCellCount(const QString& folder)
         return 0;
     return int(ReadCellPlanFile(path).size());
 }
-
-struct LineKind {
-    const char* name;
-    TLineType type;
-    bool polyline; // converted one path per segment
-};
-
-const LineKind kLineKinds[] = {
-    {"spline", TLineType::LTbSPLine, false},     {"polyline", TLineType::LTpolyline, true},
-    {"tearer", TLineType::LTtearer, false},      {"ellipse", TLineType::LTEllipse, false},
-    {"closed-spline", TLineType::LTSpRegion, false}, {"polygon", TLineType::LTPolygon, true},
-};
 
 } // namespace
 
@@ -115,86 +105,39 @@ int RunInfo(const QStringList& args, std::FILE* out)
 int RunDraw(const QStringList& args, std::FILE* out)
 {
     const QString usage = QStringLiteral(
-        "tessarine-cli draw DIR TYPE \"x,y x,y ...\" [--sharp I,J,...] [--seed N] [--no-snap]");
-    const CommandLine cl = ParseCommandLine(args, {QStringLiteral("sharp"), QStringLiteral("seed")},
-                                            {QStringLiteral("no-snap")}, 3, 3, usage);
+        "tessarine-cli draw DIR TYPE \"x,y x,y ...\" [--sharp I,J,...] [--seed N] [--no-snap]\n"
+        "       tessarine-cli draw DIR --file LINES.txt");
+    const CommandLine cl = ParseCommandLine(args, {QStringLiteral("file"), QStringLiteral("sharp"), QStringLiteral("seed")},
+                                            {QStringLiteral("no-snap")}, 1, 3, usage);
     const QString folder = cl.positional[0];
-    const QString typeName = cl.positional[1];
-    const LineKind* kind = nullptr;
-    for (const LineKind& k : kLineKinds)
-        if (typeName == QLatin1String(k.name))
-            kind = &k;
-    if (!kind)
-        throw Error(QStringLiteral("unknown line type \"%1\" (spline, polyline, tearer, ellipse, closed-spline, polygon)")
-                        .arg(typeName));
-    const QList<TPointF> points = ParsePoints(cl.positional[2], QStringLiteral("points"));
-    const QList<int> sharp = cl.has(QStringLiteral("sharp")) ? ParseIntList(cl.value(QStringLiteral("sharp")), QStringLiteral("--sharp"))
-                                                             : QList<int>{};
-    for (int i : sharp)
-        if (i < 0 || i >= points.size())
-            throw Error(QStringLiteral("--sharp: point %1 does not exist (the line has %2 points)").arg(i).arg(points.size()));
-    if (points.size() > kMaxCtrlPoints)
-        throw Error(QStringLiteral("points: a line holds at most %1 control points, got %2").arg(kMaxCtrlPoints).arg(points.size()));
-
-    const auto need = [&](qsizetype lo, qsizetype hi) {
-        if (points.size() < lo || points.size() > hi)
-            throw Error(hi == lo ? QStringLiteral("a %1 takes exactly %2 points, got %3").arg(typeName).arg(lo).arg(points.size())
-                                 : QStringLiteral("a %1 takes %2 to %3 points, got %4").arg(typeName).arg(lo).arg(hi).arg(points.size()));
-    };
-    switch (kind->type) {
-    case TLineType::LTtearer: need(2, 2); break;
-    case TLineType::LTEllipse: need(2, 3); break;
-    default: need(2, kMaxCtrlPoints); break;
+    if (cl.has(QStringLiteral("file"))) {
+        if (cl.positional.size() != 1 || cl.values.size() != 1 || !cl.flags.isEmpty())
+            throw Error(QStringLiteral("--file takes the lines from the file alone (usage: %1)").arg(usage));
+        const QString fileName = cl.value(QStringLiteral("file"));
+        const QList<DrawLine> lines = ReadDrawFile(fileName); // every line checked before any is drawn
+        const auto lock = LockProjectFolder(folder);
+        Document doc;
+        LoadProjectRecordAndNetwork(doc, folder);
+        const int before = doc.Network.CrackCount();
+        for (const DrawLine& line : lines) {
+            try {
+                AddDrawLine(doc, line);
+            } catch (const Error& e) {
+                throw Error(QStringLiteral("%1:%2: %3 (nothing was drawn)").arg(fileName).arg(line.row).arg(e.message()));
+            }
+        }
+        SaveProjectNetwork(doc, folder); // once, after every line went in
+        Print(out, QStringLiteral("lines: %1\npaths: %2 (was %3)\n").arg(lines.size()).arg(doc.Network.CrackCount()).arg(before));
+        return 0;
     }
-
+    if (cl.positional.size() != 3)
+        throw Error(QStringLiteral("wrong number of arguments (usage: %1)").arg(usage));
+    const DrawLine line = DrawLineFrom(cl, 1);
     const auto lock = LockProjectFolder(folder);
     Document doc;
     LoadProjectRecordAndNetwork(doc, folder);
-    // A point far outside the frame cuts every path it passes into slivers: one project size of
-    // margin on every side is room enough for any line that ends outside the frame.
-    const float W = float(doc.Prjcfg.WidthPx), H = float(doc.Prjcfg.HeightPx);
-    for (const TPointF& p : points)
-        if (p.x < -W || p.x > 2 * W || p.y < -H || p.y > 2 * H)
-            throw Error(QStringLiteral("points: %1,%2 lies too far outside the %3 x %4 project (x within %5..%6, y within %7..%8)")
-                            .arg(double(p.x))
-                            .arg(double(p.y))
-                            .arg(W)
-                            .arg(H)
-                            .arg(-W)
-                            .arg(2 * W)
-                            .arg(-H)
-                            .arg(2 * H));
-    const bool snap = !cl.flags.contains(QStringLiteral("no-snap"));
-    const auto placed = [&](TPointF p) {
-        if (snap)
-            if (const auto end = SnapToPathEnd(doc.Network, p))
-                return *end;
-        return p;
-    };
-
-    Tooline line;
-    line.LineType = kind->type;
-    for (qsizetype i = 0; i < points.size(); ++i)
-        line.AddCtrlPoint(placed(points[i]), sharp.contains(int(i)) ? kSharpPointType : kSmoothPointType);
-
     const int before = doc.Network.CrackCount();
-    if (kind->type == TLineType::LTtearer) {
-        // Without --seed every run draws a new walk, as every pointer move does in the editor.
-        doc.Rng.Seed(cl.has(QStringLiteral("seed"))
-                         ? quint64(ParseInt(cl.value(QStringLiteral("seed")), QStringLiteral("--seed")))
-                         : QRandomGenerator::global()->generate64());
-        Settings settings;
-        Tooline walk;
-        walk.assign(line);
-        GenerateTearer(walk, line.data.CP[0].P, line.data.CP[1].P, settings.TearerParams, doc.Rng);
-        if (walk.data.cpcount < 2)
-            throw Error(QStringLiteral("the tearer walk from the start point has fewer than 2 points"));
-        AddLineAsPaths(doc.Network, walk);
-    } else if (kind->polyline) {
-        AddPolylineAsPaths(doc.Network, line);
-    } else {
-        AddLineAsPaths(doc.Network, line);
-    }
+    AddDrawLine(doc, line);
     SaveProjectNetwork(doc, folder);
     Print(out, QStringLiteral("paths: %1 (was %2)\n").arg(doc.Network.CrackCount()).arg(before));
     return 0;
@@ -221,10 +164,12 @@ int RunRegions(const QStringList& args, std::FILE* out)
     LoadProjectRecordAndNetwork(doc, cl.positional[0]);
     QStringList listing;
     RebuildRegions(doc.Network, listing);
+    if (const QString unassigned = UnassignedAreaLine(doc.Network); !unassigned.isEmpty())
+        listing.append(unassigned);
     if (cl.has(QStringLiteral("preview"))) {
         const QString png = cl.value(QStringLiteral("preview"));
         QImage preview;
-        DrawRegionPreview(preview, doc.Network, doc.Prjcfg.WidthPx, doc.Prjcfg.HeightPx, doc.Rng);
+        DrawRegionPreview(preview, doc.Network, doc.Prjcfg.WidthPx, doc.Prjcfg.HeightPx, doc.Rng, true);
         SavePictureFile(preview, png);
     }
     for (const QString& l : listing)

@@ -10,16 +10,20 @@ namespace tess {
 
 namespace {
 
-// Whole-pixel cell of a coordinate, clamped so that huge values stay representable; a value that
+// One-pixel cell of a coordinate, clamped so that huge values stay representable; a value that
 // is not a number goes to one extra cell that every query also looks at.
 constexpr std::int64_t kCellLimit = std::int64_t(1) << 40;
 constexpr std::int64_t kOddCell = std::numeric_limits<std::int64_t>::min();
+
+// Cell borders sit at this fraction of a pixel, not at whole pixels, where drawn and computed ends
+// often lie: a search near a border looks at two cells in x or y, near a corner at four.
+constexpr double kCellShift = 0.3819660113;
 
 std::int64_t CellOf(double v)
 {
     if (std::isnan(v))
         return kOddCell;
-    const double f = std::floor(std::clamp(v, -double(kCellLimit), double(kCellLimit)));
+    const double f = std::floor(std::clamp(v - kCellShift, -double(kCellLimit), double(kCellLimit)));
     return std::int64_t(f);
 }
 
@@ -40,6 +44,20 @@ void CrackEndIndex::Build(const std::vector<TcrackEnd>& ends)
     std::sort(entries_.begin(), entries_.end());
 }
 
+void CrackEndIndex::Remap(const std::vector<int>& newIndex)
+{
+    std::size_t to = 0;
+    for (const Entry& e : entries_) {
+        const int n = e.path >= 0 && std::size_t(e.path) < newIndex.size() ? newIndex[std::size_t(e.path)] : -1;
+        if (n < 0)
+            continue;
+        entries_[to] = e;
+        entries_[to].path = n;
+        ++to;
+    }
+    entries_.resize(to);
+}
+
 void CrackEndIndex::Near(TPointF v, double radius, std::vector<int>& out) const
 {
     auto visit = [&](std::int64_t cx, std::int64_t cy) {
@@ -47,7 +65,8 @@ void CrackEndIndex::Near(TPointF v, double radius, std::vector<int>& out) const
         for (; it != entries_.end() && it->cx == cx && it->cy == cy; ++it)
             out.push_back(it->path);
     };
-    visit(kOddCell, kOddCell);
+    if (!entries_.empty() && entries_.front().cx == kOddCell)
+        visit(kOddCell, kOddCell); // sorted first: the ends with a coordinate that is not a number
     const std::int64_t x0 = CellOf(double(v.x) - radius), x1 = CellOf(double(v.x) + radius);
     const std::int64_t y0 = CellOf(double(v.y) - radius), y1 = CellOf(double(v.y) + radius);
     if (x0 == kOddCell || y0 == kOddCell || x1 == kOddCell || y1 == kOddCell)
@@ -92,6 +111,7 @@ void AddCrackPath(CrackNetwork& net, const TcrackPathA& path)
                         .arg(kMaxPathPointsInUse));
     net.CrackPaths.push_back(path);
     TcrackPathA& added = net.CrackPaths.back();
+    added.Trim();
     added.cpid = net.CrackCount() - 1;
     added.bound = PathBounds(added);
     added.BoundEx = added.bound.Grown(kBoundExMargin);
@@ -123,7 +143,31 @@ void DeleteCrackPath(CrackNetwork& net, int index)
         net.CrackPaths[i].cpid = i;
 }
 
+void DeletePaths(CrackNetwork& net, const std::vector<std::uint8_t>& remove)
+{
+    if (remove.size() != net.CrackPaths.size())
+        throw Error(QStringLiteral("cannot delete paths: %1 marks for %2 paths").arg(remove.size()).arg(net.CrackCount()));
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < net.CrackPaths.size(); ++from) {
+        if (remove[from])
+            continue;
+        if (to != from)
+            net.CrackPaths[to] = std::move(net.CrackPaths[from]);
+        net.CrackPaths[to].cpid = int(to);
+        ++to;
+    }
+    net.CrackPaths.resize(to);
+}
+
 void DeleteSelectedPaths(CrackNetwork& net)
+{
+    std::vector<std::uint8_t> remove(net.CrackPaths.size());
+    for (std::size_t i = 0; i < remove.size(); ++i)
+        remove[i] = net.CrackPaths[i].Selected == 1 && net.CrackPaths[i].IsBorder == 0 ? 1 : 0;
+    DeletePaths(net, remove);
+}
+
+void DeleteSelectedPathsReference(CrackNetwork& net)
 {
     for (int i = net.CrackCount() - 1; i >= 0; --i) {
         const TcrackPathA& p = net.CrackPaths[i];
@@ -183,7 +227,8 @@ TcrackPathA SubPath(const TcrackPathA& path, int s, int e)
     if (s < 0 || e < s || e >= kMaxPathPoints)
         throw Error(QStringLiteral("cannot take points %1..%2 of a crack path").arg(s).arg(e));
     TcrackPathA out;
-    std::copy(path.pn + s, path.pn + e + 1, out.pn);
+    for (int k = s; k <= e; ++k)
+        out.pn[k - s] = path.pn[k];
     out.ct = e - s + 1;
     out.Level = path.Level + 1;
     out.IsBorder = path.IsBorder;

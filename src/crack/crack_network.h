@@ -45,6 +45,10 @@ struct TcrackRegion {
     TRectF bound;            // exact bounding box of the outline
     TRectF BoundEx;          // bound grown by 20 (quick-reject box for point tests)
     std::uint8_t Selected = 0;
+    // Closed outlines of the loops nested inside this face, each a piece of the picture that
+    // belongs to another region (the loop's own faces): the region is pn minus these. Each is
+    // closed like pn (last point equals the first) and lies inside pn's bound.
+    std::vector<std::vector<TPointF>> Holes;
 };
 
 // Finds the path ends lying near a point without scanning every path: a hash of the ends of
@@ -57,6 +61,9 @@ public:
     // within `radius` (at most 0.5) of v in x and in y; may report more.
     void Near(TPointF v, double radius, std::vector<int>& out) const;
     bool Empty() const { return entries_.empty(); }
+    // After paths were removed: newIndex[j] is path j's new index, or -1 when it is gone. Gives the
+    // index Build would give for the remaining ends, in one pass.
+    void Remap(const std::vector<int>& newIndex);
 
 private:
     struct Entry {
@@ -105,8 +112,16 @@ TRectF PathBounds(const TcrackPathA& path);
 // regions are left for the caller to rebuild. Throws Error for an index out of range.
 void DeleteCrackPath(CrackNetwork& net, int index);
 
-// "Del Line": deletes every selected path that is not a border path.
+// Removes every path i with remove[i] != 0 in one pass, keeping the order of the others and
+// renumbering their cpid: the same network as deleting them one by one with DeleteCrackPath.
+// Throws Error (changing nothing) when `remove` does not have one entry per path.
+void DeletePaths(CrackNetwork& net, const std::vector<std::uint8_t>& remove);
+
+// "Del Line": deletes every selected path that is not a border path (one compacting pass).
 void DeleteSelectedPaths(CrackNetwork& net);
+
+// The same by deleting the paths one at a time from the last (the straightforward reference).
+void DeleteSelectedPathsReference(CrackNetwork& net);
 
 // Line picker click: toggles Selected on every path with a segment closer than `tol` to q
 // (among the paths whose BoundEx contains q).

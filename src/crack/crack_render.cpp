@@ -1,6 +1,7 @@
 #include "crack/crack_render.h"
 
 #include "base/error.h"
+#include "crack/region_coverage.h"
 
 #include <QFont>
 #include <QPolygonF>
@@ -135,7 +136,25 @@ void DrawRegionOutline(QPainter& painter, const TcrackRegion& region, float s, T
     painter.setRenderHint(QPainter::Antialiasing, oldAntialias);
 }
 
-void DrawRegionPreview(QImage& bitmap, const CrackNetwork& net, int width, int height, Random& random)
+QPainterPath RegionPainterPath(const TcrackRegion& region, float s, TPointF o)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addPolygon(MappedOutline(region, s, o));
+    path.closeSubpath();
+    for (const std::vector<TPointF>& hole : region.Holes) {
+        QPolygonF ring;
+        ring.reserve(qsizetype(hole.size()));
+        for (const TPointF p : hole)
+            ring.append(Map(p, s, o));
+        path.addPolygon(ring);
+        path.closeSubpath();
+    }
+    return path;
+}
+
+void DrawRegionPreview(QImage& bitmap, const CrackNetwork& net, int width, int height, Random& random,
+                       bool markUnassigned)
 {
     if (width <= 0 || height <= 0)
         throw Error(QStringLiteral("region preview: a picture of %1 x %2 pixels cannot be made").arg(width).arg(height));
@@ -147,10 +166,35 @@ void DrawRegionPreview(QImage& bitmap, const CrackNetwork& net, int width, int h
     QPainter painter(&bitmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
+    if (markUnassigned) {
+        if (const std::optional<TRectF> frame = FrameBounds(net)) {
+            const QRectF box(frame->Left, frame->Top, double(frame->Right) - frame->Left,
+                             double(frame->Bottom) - frame->Top);
+            painter.fillRect(box, Colour(kUnassignedShade));
+            painter.fillRect(box, QBrush(Colour(kUnassignedHatch), Qt::BDiagPattern));
+        }
+    }
     for (const TcrackRegion& region : net.CrackRegions) {
         const TAlphaColor colour = 0xFF000000u + TAlphaColor(random.Below(0xFFFFFF));
         painter.setBrush(Colour(colour));
-        painter.drawPolygon(MappedOutline(region, 1.0f, {}), Qt::OddEvenFill);
+        if (region.Holes.empty())
+            painter.drawPolygon(MappedOutline(region, 1.0f, {}), Qt::OddEvenFill);
+        else
+            painter.drawPath(RegionPainterPath(region));
+    }
+    if (markUnassigned) {
+        const std::vector<int> blocking = BlockingPaths(net);
+        QPen pen(Colour(kBlockingPathColor), 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        for (const int i : blocking) {
+            const TcrackPathA& p = net.CrackPaths[std::size_t(i)];
+            const int ct = std::clamp(p.ct, 0, kMaxPathPoints);
+            QPolygonF line;
+            for (int k = 0; k < ct; ++k)
+                line.append(Map(p.pn[k].P, 1.0f, {}));
+            painter.drawPolyline(line);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace tess {
 
@@ -32,7 +33,20 @@ void DrawRegionOutline(QPainter& painter, const TcrackRegion& region, float s, T
                        const TDisplayOption& option);
 
 // Resizes `bitmap` to width x height, clears it to opaque white and fills every region in index
-// order with an opaque colour drawn from `random` (0xFF000000 plus a value in 0..0xFFFFFE).
-void DrawRegionPreview(QImage& bitmap, const CrackNetwork& net, int width, int height, Random& random);
+// order with an opaque colour drawn from `random` (0xFF000000 plus a value in 0..0xFFFFFE), its
+// holes left out. With `markUnassigned` the framed area is first shaded (grey with dark hatching),
+// so that what no region covers stays shaded, and the paths that block faces (BlockingPaths) are
+// drawn over everything in red; the colours drawn from `random` are the same either way.
+void DrawRegionPreview(QImage& bitmap, const CrackNetwork& net, int width, int height, Random& random,
+                       bool markUnassigned = false);
+
+// The shading of the area in no region and the red of blocking paths in the preview.
+inline constexpr TAlphaColor kUnassignedShade = 0xFFC8C8C8;
+inline constexpr TAlphaColor kUnassignedHatch = 0xFF707070;
+inline constexpr TAlphaColor kBlockingPathColor = 0xFFE00000;
+
+// A region as a painter path (outline and holes, odd-even fill), each point mapped as (p + o) * s:
+// fill it, or clip to it, to cover the region and nothing in its holes.
+QPainterPath RegionPainterPath(const TcrackRegion& region, float s = 1.0f, TPointF o = {});
 
 } // namespace tess

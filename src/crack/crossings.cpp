@@ -168,6 +168,7 @@ void SplitPathAtVertex(CrackNetwork& net, int index, int v, TPointF x)
     path.ct = v + 1;
     path.pn[v].P = x;
     path.Level += 1;
+    path.Trim();
     GrowToInclude(path.BoundEx, x);
 }
 
@@ -419,6 +420,7 @@ void SplitPathAt(CrackNetwork& net, int index, int k, TPointF x)
     path.ct = k + 2;
     path.pn[k + 1].P = x;
     path.Level += 1;
+    path.Trim();
     // The shortened path keeps its box; the cut point can lie a rounding step off the old
     // segment, and the box must still enclose the path for the crossing search.
     GrowToInclude(path.BoundEx, x);

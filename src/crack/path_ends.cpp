@@ -127,18 +127,123 @@ void MarkDanglingPaths(CrackNetwork& net)
     }
 }
 
-void TrimAll(CrackNetwork& net)
+namespace {
+
+// Whether any other kept path joins path i at `side`. Right after BuildEndpointTable every side is
+// free, so this is FindJoin(i, side).found without choosing among the candidates.
+bool AnyJoin(const CrackNetwork& net, int i, int side, std::vector<int>& near)
+{
+    const TcrackEnd& e = net.CrackEnds[std::size_t(i)];
+    const TPointF v = side == 0 ? e.P0 : e.Pn;
+    auto joins = [&](int j) {
+        if (j == i || net.CrackEnds[std::size_t(j)].Keep != 1)
+            return false;
+        const TcrackEnd& o = net.CrackEnds[std::size_t(j)];
+        return Distance(v, o.P0) < kJoinStartTolerance || Distance(v, o.Pn) < kJoinEndTolerance;
+    };
+    if (net.EndIndex.Empty()) {
+        for (int j = 0; j < int(net.CrackEnds.size()); ++j)
+            if (joins(j))
+                return true;
+        return false;
+    }
+    near.clear();
+    net.EndIndex.Near(v, 2 * kJoinEndTolerance, near);
+    for (const int j : near)
+        if (j < int(net.CrackEnds.size()) && joins(j))
+            return true;
+    return false;
+}
+
+bool JoinsAtBothEnds(const CrackNetwork& net, int i, std::vector<int>& near)
+{
+    const TcrackEnd& e = net.CrackEnds[std::size_t(i)];
+    if (PointsEqual(e.P0, e.Pn))
+        return true; // a path closed on itself is never dangling
+    return AnyJoin(net, i, 0, near) && AnyJoin(net, i, 1, near);
+}
+
+} // namespace
+
+void MarkTrimmedPaths(CrackNetwork& net)
 {
     BuildEndpointTable(net);
-    MarkDanglingPaths(net);
-    for (int i = 0; i < net.CrackCount(); ++i) {
-        TcrackEnd& e = net.CrackEnds[i];
-        net.CrackPaths[i].IsSingle = e.Dangling;
-        e.Keep = e.Dangling ? 0 : 1;
+    const int n = int(net.CrackEnds.size());
+    std::vector<int> near;
+    // The dangling marks of MarkDanglingPaths: every side is free, so only whether a join exists
+    // counts, not which one is best.
+    std::vector<int> work;
+    for (int i = 0; i < n; ++i) {
+        TcrackEnd& e = net.CrackEnds[std::size_t(i)];
+        e.Dangling = JoinsAtBothEnds(net, i, near) ? 0 : 1;
+        if (e.Dangling)
+            work.push_back(i);
     }
-    for (int i = net.CrackCount() - 1; i >= 0; --i) {
-        if (net.CrackEnds[i].Keep == 0)
-            DeleteCrackPath(net, i);
+    // Dangling is monotone: a path without a join among some paths has none among fewer. Removing
+    // paths one by one from a work list therefore reaches the same set as removing every dangling
+    // path and looking again, pass after pass.
+    std::vector<int> around;
+    while (!work.empty()) {
+        const int i = work.back();
+        work.pop_back();
+        TcrackEnd& e = net.CrackEnds[std::size_t(i)];
+        if (e.Keep == 0)
+            continue;
+        e.Keep = 0;
+        // Only paths with an end near one of i's ends could have joined i.
+        for (const TPointF v : {e.P0, e.Pn}) {
+            around.clear();
+            net.EndIndex.Near(v, 2 * kJoinEndTolerance, around);
+            for (const int j : around) {
+                if (j != i && j < n && net.CrackEnds[std::size_t(j)].Keep == 1 && !JoinsAtBothEnds(net, j, near))
+                    work.push_back(j);
+            }
+        }
+    }
+}
+
+void TrimAll(CrackNetwork& net)
+{
+    MarkTrimmedPaths(net);
+    // The paths that stay join kept paths at both ends: their end records, rebuilt, would read
+    // Keep 1, Dangling 0 and both sides free, which is what they hold already apart from Keep and
+    // Dangling. So the end table and its index are compacted along with the paths.
+    const int n = net.CrackCount();
+    std::vector<std::uint8_t> remove(std::size_t(n), 0);
+    std::vector<int> newIndex(std::size_t(n), -1);
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        TcrackEnd& e = net.CrackEnds[std::size_t(i)];
+        remove[std::size_t(i)] = e.Keep == 0 ? 1 : 0;
+        net.CrackPaths[std::size_t(i)].IsSingle = remove[std::size_t(i)];
+        if (e.Keep != 0) {
+            newIndex[std::size_t(i)] = kept;
+            e.Dangling = 0;
+            net.CrackEnds[std::size_t(kept++)] = e;
+        }
+    }
+    DeletePaths(net, remove);
+    net.CrackEnds.resize(std::size_t(kept));
+    net.EndIndex.Remap(newIndex);
+}
+
+void TrimAllReference(CrackNetwork& net)
+{
+    for (bool deleted = true; deleted;) {
+        BuildEndpointTable(net);
+        MarkDanglingPaths(net);
+        for (int i = 0; i < net.CrackCount(); ++i) {
+            TcrackEnd& e = net.CrackEnds[i];
+            net.CrackPaths[i].IsSingle = e.Dangling;
+            e.Keep = e.Dangling ? 0 : 1;
+        }
+        deleted = false;
+        for (int i = net.CrackCount() - 1; i >= 0; --i) {
+            if (net.CrackEnds[i].Keep == 0) {
+                DeleteCrackPath(net, i);
+                deleted = true;
+            }
+        }
     }
     BuildEndpointTable(net);
     MarkDanglingPaths(net);

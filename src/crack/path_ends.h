@@ -38,8 +38,20 @@ TcrackJoin FindJoinScan(const CrackNetwork& net, int i, int side);
 // Dangling := not (both ends join); a path closed on itself is never dangling.
 void MarkDanglingPaths(CrackNetwork& net);
 
-// "Trim All": deletes every path with a free end (one pass), marks IsSingle, and rebuilds the end
-// table and the dangling marks afterwards.
+// Marks with Keep = 0 every path that Trim All removes: the paths with a free end, then the paths
+// that are left with a free end once those are gone, and so on until every kept path joins kept
+// paths at both ends (a path closed on itself always stays). Rebuilds the end table first; leaves
+// Dangling as MarkDanglingPaths set it for the whole network. Each removed path's neighbours are
+// looked at again, so the work grows with the network, not with the depth of the stub chains.
+void MarkTrimmedPaths(CrackNetwork& net);
+
+// "Trim All": deletes every path with a free end, and the paths that only hung on them, until no
+// kept path has a free end; IsSingle is 0 on every path that stays. The paths are compacted in one
+// pass. Rebuilds the end table and the dangling marks afterwards.
 void TrimAll(CrackNetwork& net);
+
+// The same result by whole passes, each deleting its dangling paths one at a time (the
+// straightforward reference).
+void TrimAllReference(CrackNetwork& net);
 
 } // namespace tess

@@ -2,11 +2,13 @@
 
 #include "base/error.h"
 #include "crack/path_ends.h"
+#include "crack/region_coverage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace tess {
 
@@ -187,10 +189,62 @@ private:
     double margin_ = 0.0;
 };
 
+// Crossing-number test of q against the first ct points of an outline.
+bool PointInOutline(TPointF q, const std::vector<TPointF>& pts, int ct)
+{
+    ct = std::min(ct, int(pts.size()));
+    if (ct < 3)
+        return false;
+    const double qx = q.x, qy = q.y;
+    bool inside = false;
+    int j = ct - 1;
+    for (int i = 0; i < ct; ++i) {
+        const double xi = pts[i].x, yi = pts[i].y;
+        const double xj = pts[j].x, yj = pts[j].y;
+        if ((yi > qy) != (yj > qy) && qx < (xj - xi) * (qy - yi) / (yj - yi) + xi)
+            inside = !inside;
+        j = i;
+    }
+    return inside;
+}
+
+TRectF OutlineBounds(const std::vector<TPointF>& pts)
+{
+    TcrackRegion r;
+    r.pn = pts;
+    FinishRegion(r);
+    return r.bound;
+}
+
+bool BoxInside(const TRectF& inner, const TRectF& outer, double tol)
+{
+    return inner.Left >= outer.Left - tol && inner.Top >= outer.Top - tol && inner.Right <= outer.Right + tol &&
+           inner.Bottom <= outer.Bottom + tol;
+}
+
+// How far a face may reach past the frame's box and still count as inside it: crossing points on
+// the frame lie on it up to rounding.
+constexpr double kFrameTolerance = 0.01;
+
+// What a closed walk turned out to be.
+enum class WalkResult {
+    Open,   // did not close, was blocked or found the table full: the flags stay
+    Used,   // closed and accepted, but no region (the outside of a group of paths, or off the frame)
+    Region, // added to the table
+};
+
 // Walks regions from seed paths, reusing one working outline and trail.
+//
+// A closed walk that turns right at every junction goes round a face clockwise on the screen
+// (positive area, y down). Walked the other way round the same paths it goes round the outside of
+// the group of paths it belongs to, counter-clockwise: that outline is no face of its own but the
+// edge of a hole in the face around the group (an isolated loop or polygon, an island of paths).
+// Only the clockwise walks become regions, so each face is listed once, and only those inside the
+// frame; the other walks are kept as holes and handed to the smallest face around them.
 class RegionWalker {
 public:
-    RegionWalker(CrackNetwork& net, RegionSearch search) : net_(net), search_(search), stubs_(net, search)
+    RegionWalker(CrackNetwork& net, RegionSearch search)
+        : net_(net), search_(search), stubs_(net, search), frame_(FrameBounds(net))
     {
         if (net.CrackEnds.size() != net.CrackPaths.size())
             throw Error(QStringLiteral("the end-point table (%1 paths) does not match the network (%2 paths); "
@@ -202,25 +256,64 @@ public:
     // Set once a region was found that the full table could not take.
     bool Full() const { return full_; }
 
+    // Returns the number of regions the walks from `a` added.
     int Trace(int a)
     {
         if (a < 0 || a >= int(net_.CrackEnds.size()))
             throw Error(QStringLiteral("no path %1 to trace regions from (the network has %2)")
                             .arg(a)
                             .arg(net_.CrackEnds.size()));
-        int r = 0;
-        if (net_.CrackEnds[a].StartFree == 1 && Walk(a, true))
-            ++r;
-        if (!full_ && net_.CrackEnds[a].EndFree == 1 && Walk(a, false))
-            ++r;
+        int regions = 0, closed = 0;
+        for (const bool forward : {true, false}) {
+            if (full_)
+                break;
+            const TcrackEnd& e = net_.CrackEnds[a];
+            if ((forward ? e.StartFree : e.EndFree) != 1)
+                continue;
+            const WalkResult w = Walk(a, forward);
+            closed += w != WalkResult::Open ? 1 : 0;
+            regions += w == WalkResult::Region ? 1 : 0;
+        }
         const TcrackEnd& e = net_.CrackEnds[a];
-        if (r == 0 && !full_ && PointsEqual(e.P0, e.Pn)) {
-            // A loop that nothing joins is a piece of its own; it never seeds a walk region.
+        if (closed == 0 && !full_ && PointsEqual(e.P0, e.Pn)) {
+            // A loop that nothing joins is a piece of its own and a hole in the face around it;
+            // it never seeds a walk region.
             ClearRegion(work_);
             AppendPath(a, true);
-            Commit();
+            FinishRegion(work_);
+            holes_.push_back(work_.pn);
+            if (InsideFrame(work_.bound))
+                Commit();
         }
-        return r;
+        return regions;
+    }
+
+    // Gives every hole found so far to the smallest region whose outline holds it.
+    void AttachHoles()
+    {
+        std::vector<double> area(net_.CrackRegions.size());
+        for (std::size_t k = 0; k < area.size(); ++k)
+            area[k] = std::fabs(OutlineArea(net_.CrackRegions[k].pn));
+        for (std::vector<TPointF>& hole : holes_) {
+            if (hole.size() < 3)
+                continue;
+            const TRectF hb = OutlineBounds(hole);
+            const double holeArea = std::fabs(OutlineArea(hole));
+            int best = -1;
+            for (std::size_t k = 0; k < area.size(); ++k) {
+                const TcrackRegion& f = net_.CrackRegions[k];
+                // The faces of the loop itself lie inside it: none is larger than the hole.
+                if (!(area[k] > holeArea) || !BoxInside(hb, f.bound, 0.0))
+                    continue;
+                if (best >= 0 && area[k] >= area[std::size_t(best)])
+                    continue;
+                if (PointInOutline(hole.front(), f.pn, f.ct))
+                    best = int(k);
+            }
+            if (best >= 0)
+                net_.CrackRegions[std::size_t(best)].Holes.push_back(std::move(hole));
+        }
+        holes_.clear();
     }
 
 private:
@@ -247,6 +340,8 @@ private:
         return true;
     }
 
+    bool InsideFrame(const TRectF& bound) const { return !frame_ || BoxInside(bound, *frame_, kFrameTolerance); }
+
     // Copies the working outline into the table; false (and Full) when the table is full.
     bool Commit()
     {
@@ -259,8 +354,23 @@ private:
         return true;
     }
 
-    // One walk from seed a; true when it closed, is not blocked and was added.
-    bool Walk(int a, bool forward)
+    // What the closed working outline is: a face inside the frame (added), the outside of a group
+    // of paths (kept as a hole) or nothing to list. Open when the table is full.
+    WalkResult Classify()
+    {
+        FinishRegion(work_);
+        const double area = OutlineArea(work_.pn);
+        if (area < 0) {
+            holes_.push_back(work_.pn);
+            return WalkResult::Used;
+        }
+        if (!(area > 0) || !InsideFrame(work_.bound))
+            return WalkResult::Used;
+        return Commit() ? WalkResult::Region : WalkResult::Open;
+    }
+
+    // One walk from seed a.
+    WalkResult Walk(int a, bool forward)
     {
         const std::vector<TcrackEnd>& ends = net_.CrackEnds;
         ClearRegion(work_);
@@ -274,12 +384,12 @@ private:
         for (;;) {
             const TcrackJoin join = Join(current, side);
             if (!join.found)
-                return false; // the walk does not close
+                return WalkResult::Open; // the walk does not close
             const int j = join.path;
             // A walk that keeps going without closing (possible where joins are not mutual) ends
             // here at the latest.
             if (trail_.size() >= std::size_t(kMaxTrailEntries) || !AppendPath(j, join.atStart))
-                return false;
+                return WalkResult::Open;
             trail_.push_back({j, join.atStart});
             c = join.atStart ? ends[j].Pn : ends[j].P0;
             current = j;
@@ -287,22 +397,27 @@ private:
             if (Distance(target, c) < kCloseTolerance)
                 break;
         }
-        if (stubs_.Blocked(work_, trail_) || !Commit())
-            return false;
+        if (stubs_.Blocked(work_, trail_))
+            return WalkResult::Open;
+        const WalkResult result = Classify();
+        if (result == WalkResult::Open)
+            return result;
         for (const TwalkStep& step : trail_) {
             if (step.forward)
                 net_.CrackEnds[step.path].StartFree = 0;
             else
                 net_.CrackEnds[step.path].EndFree = 0;
         }
-        return true;
+        return result;
     }
 
     CrackNetwork& net_;
     RegionSearch search_;
     StubFinder stubs_;
+    std::optional<TRectF> frame_;
     TcrackRegion work_;
     std::vector<TwalkStep> trail_;
+    std::vector<std::vector<TPointF>> holes_;
     bool full_ = false;
 };
 
@@ -333,6 +448,7 @@ void RebuildRegions(CrackNetwork& net, QStringList& lines, RegionSearch search)
             break;
         }
     }
+    walker.AttachHoles();
     lines.append(QString::asprintf("Total%d", net.RegionCount()));
 }
 
@@ -349,29 +465,23 @@ bool RegionIsBlocked(const CrackNetwork& net, const TcrackRegion& outline, const
     return stubs.Blocked(outline, trail);
 }
 
-bool PointInRegion(TPointF q, const TcrackRegion& region)
+bool PointInRegion(TPointF q, const TcrackRegion& region) { return PointInOutline(q, region.pn, region.ct); }
+
+bool PointInRegionArea(TPointF q, const TcrackRegion& region)
 {
-    const int ct = std::min(region.ct, int(region.pn.size()));
-    if (ct < 3)
+    if (!PointInOutline(q, region.pn, region.ct))
         return false;
-    const double qx = q.x, qy = q.y;
-    bool inside = false;
-    int j = ct - 1;
-    for (int i = 0; i < ct; ++i) {
-        const double xi = region.pn[i].x, yi = region.pn[i].y;
-        const double xj = region.pn[j].x, yj = region.pn[j].y;
-        if ((yi > qy) != (yj > qy) && qx < (xj - xi) * (qy - yi) / (yj - yi) + xi)
-            inside = !inside;
-        j = i;
-    }
-    return inside;
+    for (const std::vector<TPointF>& hole : region.Holes)
+        if (PointInOutline(q, hole, int(hole.size())))
+            return false;
+    return true;
 }
 
 int RegionAt(const CrackNetwork& net, TPointF q)
 {
     for (int k = 0; k < net.RegionCount(); ++k) {
         const TcrackRegion& region = net.CrackRegions[k];
-        if (region.BoundEx.Contains(q) && PointInRegion(q, region))
+        if (region.BoundEx.Contains(q) && PointInRegionArea(q, region))
             return k;
     }
     return -1;
@@ -400,6 +510,11 @@ TcrackRegion OffsetRegion(const TcrackRegion& region, TPointF d)
         p.x += d.x;
         p.y += d.y;
     }
+    for (std::vector<TPointF>& hole : out.Holes)
+        for (TPointF& p : hole) {
+            p.x += d.x;
+            p.y += d.y;
+        }
     for (TRectF* r : {&out.bound, &out.BoundEx}) {
         r->Left += d.x;
         r->Right += d.x;
@@ -416,6 +531,11 @@ TcrackRegion ScaleRegion(const TcrackRegion& region, float f)
         p.x *= f;
         p.y *= f;
     }
+    for (std::vector<TPointF>& hole : out.Holes)
+        for (TPointF& p : hole) {
+            p.x *= f;
+            p.y *= f;
+        }
     for (TRectF* r : {&out.bound, &out.BoundEx}) {
         r->Left *= f;
         r->Right *= f;
@@ -430,6 +550,7 @@ void ClearRegion(TcrackRegion& region)
     region.pn.clear();
     region.ct = 0;
     region.Selected = 0;
+    region.Holes.clear();
 }
 
 } // namespace tess

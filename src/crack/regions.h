@@ -25,8 +25,11 @@ struct TwalkStep {
 
 // "Rebuild": empties the region table, rebuilds the end-point table and the dangling marks
 // (dangling paths no longer join), then walks from every non-border path that still has a free
-// side. Appends one line "id <path> Region <regions added>" per walked path and a closing
-// "Total<region count>" to `lines`. When the table already holds kMaxRegions regions and another
+// side. Each face is listed once: a closed walk becomes a region only when it goes round its face
+// clockwise (the other direction round an isolated loop or group of paths is the edge of a hole,
+// given to the smallest region around it as one of its Holes) and lies inside the frame (the box
+// of the border paths). Appends one line "id <path> Region <regions added>" per walked path and a
+// closing "Total<region count>" to `lines`. When the table already holds kMaxRegions regions and another
 // one is found, a line says so and the rebuild stops walking.
 void RebuildRegions(CrackNetwork& net, QStringList& lines, RegionSearch search = RegionSearch::Indexed);
 
@@ -44,10 +47,15 @@ int TraceRegionsFrom(CrackNetwork& net, int seed, RegionSearch search = RegionSe
 bool RegionIsBlocked(const CrackNetwork& net, const TcrackRegion& outline, const std::vector<TwalkStep>& trail,
                      RegionSearch search = RegionSearch::Indexed);
 
-// Crossing-number test in double precision; false for fewer than 3 outline points.
+// Crossing-number test of the outline in double precision (the holes are not looked at); false for
+// fewer than 3 outline points.
 bool PointInRegion(TPointF q, const TcrackRegion& region);
 
-// Index of the first region whose BoundEx contains q and whose outline holds q; -1 if none.
+// The same, and q in none of the region's holes: q lies in the piece of picture the region covers.
+bool PointInRegionArea(TPointF q, const TcrackRegion& region);
+
+// Index of the first region whose BoundEx contains q and whose area (outline less holes) holds q;
+// -1 if none.
 int RegionAt(const CrackNetwork& net, TPointF q);
 
 // Region picker: selects region k alone (no region for an index outside the table, e.g. -1).

@@ -86,30 +86,10 @@ TAlphaColor MarkerColor(int i, int n)
 
 // --- ellipse outline ---------------------------------------------------------------------------
 
-// Control-point distance of a cubic Bezier quarter circle, as Qt and most 2-D libraries use.
-constexpr double kBezierCircle = 0.5522847498;
-constexpr int kMaxSegmentsPerQuarter = (kMaxEllipsePoints - 1) / 4;
-
-struct Vec {
-    double x, y;
-};
-
-Vec BezierAt(const Vec q[4], double t)
-{
-    const double u = 1.0 - t;
-    const double b0 = u * u * u, b1 = 3.0 * u * u * t, b2 = 3.0 * u * t * t, b3 = t * t * t;
-    return {b0 * q[0].x + b1 * q[1].x + b2 * q[2].x + b3 * q[3].x,
-            b0 * q[0].y + b1 * q[1].y + b2 * q[2].y + b3 * q[3].y};
-}
-
-// Largest second difference of the control polygon; a cubic split into n equal parameter steps
-// stays within 0.75 * this / n^2 of its chords.
-double SecondDifference(const Vec q[4])
-{
-    const double d1 = std::hypot(q[0].x - 2 * q[1].x + q[2].x, q[0].y - 2 * q[1].y + q[2].y);
-    const double d2 = std::hypot(q[1].x - 2 * q[2].x + q[3].x, q[1].y - 2 * q[2].y + q[3].y);
-    return std::max(d1, d2);
-}
+// The outline's chords stay this close to the true ellipse (pixels), with room for the rounding of
+// the points to 32-bit floats, as long as the point limit allows.
+constexpr double kEllipseChordTolerance = 0.24;
+constexpr int kMaxEllipseSegments = (kMaxEllipsePoints - 1) / 4 * 4;
 
 } // namespace
 
@@ -120,41 +100,38 @@ std::vector<TPointF> EllipseOutline(TPointF M, TPointF U, TPointF V)
     const double theta = AngleOf(M, V) + kPi / 2.0;
     const double c = std::cos(theta), s = std::sin(theta);
 
-    // The four quarters of the ellipse inscribed in (-a,-b)-(a,b), starting at (a,0) and running
-    // through (0,-b), (-a,0) and (0,b) back to (a,0). Unit directions are exact to keep the
-    // quarter ends on the axes.
-    const Vec ends[5] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}, {1, 0}};
-    Vec quarters[4][4];
-    for (int q = 0; q < 4; ++q) {
-        const Vec e0 = ends[q], e1 = ends[q + 1];
-        // Tangent directions run along the next end at the start and back along the previous one.
-        const Vec p0 = e0, p3 = e1;
-        const Vec p1 = {e0.x + kBezierCircle * e1.x, e0.y + kBezierCircle * e1.y};
-        const Vec p2 = {e1.x + kBezierCircle * e0.x, e1.y + kBezierCircle * e0.y};
-        const Vec unit[4] = {p0, p1, p2, p3};
-        for (int k = 0; k < 4; ++k)
-            quarters[q][k] = {unit[k].x * a, unit[k].y * b};
+    // Points (a cos t, -b sin t) of the ellipse at equal steps of t, starting at (a, 0) and running
+    // through (0, -b), (-a, 0) and (0, b). Between two points t steps by dt, and the chord lies
+    // within r dt^2 / 8 of the arc (r the larger half-axis, which bounds the second derivative).
+    // A multiple of four steps puts points exactly on the axis ends, V among them.
+    const double r = std::max(a, b);
+    int segments = 4;
+    if (r > 0.0 && std::isfinite(r)) {
+        const double dt = std::sqrt(8.0 * kEllipseChordTolerance / r);
+        const double need = 4.0 * std::ceil(2.0 * kPi / dt / 4.0);
+        segments = int(std::clamp(need, 4.0, double(kMaxEllipseSegments)));
     }
+    const int quarter = segments / 4;
+    // Exact directions on the axes keep the quarter ends on them.
+    const double axisCos[4] = {1, 0, -1, 0}, axisSin[4] = {0, 1, 0, -1};
 
-    const double tolerance = 0.05 * std::max(a, b);
-    int segments = 1;
-    if (tolerance > 0.0 && std::isfinite(tolerance)) {
-        double worst = 0.0;
-        for (const auto& q : quarters)
-            worst = std::max(worst, SecondDifference(q));
-        const double need = std::ceil(std::sqrt(0.75 * worst / tolerance));
-        segments = int(std::clamp(need, 1.0, double(kMaxSegmentsPerQuarter)));
-    }
-
-    auto place = [&](Vec p) {
-        return TPointF{float(double(M.x) + (p.x * c - p.y * s)), float(double(M.y) + (p.x * s + p.y * c))};
+    auto place = [&](double lx, double ly) {
+        return TPointF{float(double(M.x) + (lx * c - ly * s)), float(double(M.y) + (lx * s + ly * c))};
     };
     std::vector<TPointF> out;
-    out.reserve(size_t(4 * segments + 1));
-    out.push_back(place(quarters[0][0]));
-    for (int q = 0; q < 4; ++q)
-        for (int j = 1; j <= segments; ++j)
-            out.push_back(place(BezierAt(quarters[q], double(j) / double(segments))));
+    out.reserve(size_t(segments + 1));
+    for (int k = 0; k <= segments; ++k) {
+        double ct, st;
+        if (k % quarter == 0) {
+            ct = axisCos[(k / quarter) % 4];
+            st = axisSin[(k / quarter) % 4];
+        } else {
+            const double t = 2.0 * kPi * double(k) / double(segments);
+            ct = std::cos(t);
+            st = std::sin(t);
+        }
+        out.push_back(place(a * ct, -b * st));
+    }
     out.back() = out.front(); // a closed loop ends exactly where it started
     return out;
 }

@@ -24,10 +24,11 @@ struct LineDrawContext {
 };
 
 // Flattened outline of the ellipse with centre M, a half-axis |U - M| across the direction from M
-// to V and a half-axis |V - M| along it (so the outline passes through V). The ellipse is built as
-// four cubic Bezier quarters starting at the end of the first half-axis, each flattened uniformly
-// with a segment count chosen for a tolerance of 5 % of the larger half-axis. The last point repeats
-// the first, so the outline is a closed loop; it never has more than kMaxEllipsePoints points.
+// to V and a half-axis |V - M| along it (so the outline passes through V). The points lie on the
+// ellipse at equal parameter steps, starting at the end of the first half-axis, as many (a multiple
+// of four steps) as keep every chord within 0.25 pixels of the ellipse: up to a larger half-axis of
+// about 1900 pixels; beyond that the point limit rules. The last point repeats the first, so the
+// outline is a closed loop; it never has more than kMaxEllipsePoints points.
 std::vector<TPointF> EllipseOutline(TPointF M, TPointF U, TPointF V);
 
 // A crack path stores at most 200 points and its file keeps one slot beyond the count.

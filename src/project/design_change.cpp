@@ -1,6 +1,7 @@
 #include "project/design_change.h"
 
 #include "project/document.h"
+#include "project/packed_path_delta.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,10 +51,8 @@ bool SameBits(const V& a, const V& b)
 // Every path field but cpid.
 bool SamePathBody(const TcrackPathA& a, const TcrackPathA& b)
 {
-    static_assert(sizeof(a.pn) == kMaxPathPoints * sizeof(TcrackPoint)); // no padding in the slots
     return a.ct == b.ct && a.Level == b.Level && a.IsBorder == b.IsBorder && a.IsSingle == b.IsSingle &&
-           a.Selected == b.Selected && SameBits(a.BoundEx, b.BoundEx) && SameBits(a.bound, b.bound) &&
-           std::memcmp(a.pn, b.pn, sizeof(a.pn)) == 0;
+           a.Selected == b.Selected && SameBits(a.BoundEx, b.BoundEx) && SameBits(a.bound, b.bound) && a.pn == b.pn;
 }
 
 bool SameEnd(const TcrackEnd& a, const TcrackEnd& b)
@@ -63,18 +62,25 @@ bool SameEnd(const TcrackEnd& a, const TcrackEnd& b)
            a.EndFree == b.EndFree;
 }
 
+bool SamePoints(const std::vector<TPointF>& a, const std::vector<TPointF>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TPointF)) == 0);
+}
+
 bool SameRegion(const TcrackRegion& a, const TcrackRegion& b)
 {
     return a.ct == b.ct && a.Selected == b.Selected && SameBits(a.bound, b.bound) && SameBits(a.BoundEx, b.BoundEx) &&
-           a.pn.size() == b.pn.size() &&
-           (a.pn.empty() || std::memcmp(a.pn.data(), b.pn.data(), a.pn.size() * sizeof(TPointF)) == 0);
+           SamePoints(a.pn, b.pn) && std::equal(a.Holes.begin(), a.Holes.end(), b.Holes.begin(), b.Holes.end(), SamePoints);
 }
 
 std::size_t RegionBytes(const std::vector<TcrackRegion>& regions)
 {
     std::size_t n = regions.capacity() * sizeof(TcrackRegion);
-    for (const TcrackRegion& r : regions)
-        n += r.pn.capacity() * sizeof(TPointF);
+    for (const TcrackRegion& r : regions) {
+        n += r.pn.capacity() * sizeof(TPointF) + r.Holes.capacity() * sizeof(r.Holes[0]);
+        for (const std::vector<TPointF>& h : r.Holes)
+            n += h.capacity() * sizeof(TPointF);
+    }
     return n;
 }
 
@@ -94,7 +100,7 @@ std::uint64_t CrackPathTraits::Hash(const TcrackPathA& p)
     h.AddValue(p.bound);
     // The points in use only: equal paths have equal points in use, and Same still compares every
     // slot. Hashing the 200 slots would make recording a step on a large network ten times slower.
-    h.Add(p.pn, std::size_t(std::clamp(p.ct, 0, kMaxPathPoints)) * sizeof(TcrackPoint));
+    h.Add(p.pn.data(), std::size_t(std::clamp(p.ct, 0, p.pn.Stored())) * sizeof(TcrackPoint));
     return h.Value();
 }
 
@@ -152,13 +158,21 @@ DesignChange::DesignChange(Document& doc, unsigned parts) : doc_(doc), watched_(
         linesBefore_ = doc.Painting.lines;
 }
 
+DesignChange::~DesignChange() = default;
+
+const PackedPathDelta& DesignChange::Paths() const
+{
+    static const PackedPathDelta none;
+    return paths_ ? *paths_ : none;
+}
+
 bool DesignChange::Finish()
 {
     changed_ = 0;
     if (netBefore_) {
         const CrackNetwork& now = doc_.Network;
-        paths_ = CrackPathDelta::Between(netBefore_->CrackPaths, now.CrackPaths);
-        if (!paths_.Empty())
+        paths_ = std::make_unique<PackedPathDelta>(CrackPathDelta::Between(netBefore_->CrackPaths, now.CrackPaths));
+        if (!paths_->Empty())
             changed_ |= kPartNetwork;
         // Each stored only when it changed, so that an undo does not bring back an older copy of
         // a table the step never touched (the regions of a later "Rebuild" stay).
@@ -220,7 +234,7 @@ void DesignChange::Apply(bool redo)
 {
     CrackNetwork& net = doc_.Network;
     if (changed_ & kPartNetwork)
-        redo ? paths_.Redo(net.CrackPaths) : paths_.Undo(net.CrackPaths);
+        redo ? paths_->Redo(net.CrackPaths) : paths_->Undo(net.CrackPaths);
     if (endsChanged_) {
         net.CrackEnds = redo ? endsAfter_ : endsBefore_;
         net.EndIndex.Build(net.CrackEnds);
@@ -244,7 +258,7 @@ void DesignChange::Redo() { Apply(true); }
 
 std::size_t DesignChange::Bytes() const
 {
-    std::size_t n = sizeof(*this) + paths_.Bytes() + cells_.Bytes();
+    std::size_t n = sizeof(*this) + (paths_ ? paths_->Bytes() : 0) + cells_.Bytes();
     n += (endsBefore_.capacity() + endsAfter_.capacity()) * sizeof(TcrackEnd);
     n += RegionBytes(regionsBefore_) + RegionBytes(regionsAfter_);
     n += PictureBytes(readyBefore_) + PictureBytes(readyAfter_) + PictureBytes(mosaicBefore_) + PictureBytes(mosaicAfter_);

@@ -17,6 +17,7 @@
 
 #include <QImage>
 
+#include <memory>
 #include <optional>
 
 namespace tess {
@@ -48,11 +49,14 @@ bool SameRegions(const std::vector<TcrackRegion>& a, const std::vector<TcrackReg
 bool SameNetwork(const CrackNetwork& a, const CrackNetwork& b);
 bool SameCells(const std::vector<TCell>& a, const std::vector<TCell>& b);
 
+class PackedPathDelta;
+
 class DesignChange final : public UndoStep {
 public:
     // Notes the parts of `doc` named by `parts` (kPartNetwork, kPartPlan, kPartReadyPicture,
     // kPartMosaicPicture, kPartPainting) as they are now. kPartNetwork covers the end table and regions too.
     DesignChange(Document& doc, unsigned parts);
+    ~DesignChange() override;
 
     // Compares the noted parts with the document as it is now, keeps only what changed and lets go
     // of the copies. False when nothing changed (there is nothing to record).
@@ -64,7 +68,7 @@ public:
     unsigned Parts() const override { return changed_; }
 
     // The path difference, for tests of its size.
-    const CrackPathDelta& Paths() const { return paths_; }
+    const PackedPathDelta& Paths() const;
 
 private:
     void Apply(bool redo);
@@ -77,7 +81,7 @@ private:
     std::optional<CrackNetwork> netBefore_;
     std::optional<std::vector<TCell>> cellsBefore_;
 
-    CrackPathDelta paths_;
+    std::unique_ptr<PackedPathDelta> paths_; // the path difference, packed
     bool endsChanged_ = false;
     bool regionsChanged_ = false;
     std::vector<TcrackEnd> endsBefore_, endsAfter_;

@@ -60,7 +60,6 @@ public:
         return n;
     }
 
-private:
     // before[PosBefore .. PosBefore + Removed.size()) became after[PosAfter .. PosAfter + Inserted.size()).
     struct Hunk {
         int PosBefore = 0;
@@ -68,6 +67,20 @@ private:
         std::vector<T> Removed;
         std::vector<T> Inserted;
     };
+    // The hunks and table sizes, for a holder that stores them in another form, and back.
+    const std::vector<Hunk>& Hunks() const { return hunks_; }
+    int SizeBefore() const { return sizeBefore_; }
+    int SizeAfter() const { return sizeAfter_; }
+    static SequenceDelta FromHunks(std::vector<Hunk> hunks, int sizeBefore, int sizeAfter)
+    {
+        SequenceDelta d;
+        d.hunks_ = std::move(hunks);
+        d.sizeBefore_ = sizeBefore;
+        d.sizeAfter_ = sizeAfter;
+        return d;
+    }
+
+private:
 
     bool Apply(std::vector<T>& table, bool forward) const;
     // Myers' difference of a[0..N) and b[0..M) (same(x, y): a[x] matches b[y]): the kept pairs of

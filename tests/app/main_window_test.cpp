@@ -290,7 +290,7 @@ private slots:
 
         ClickButton(w, "Button_Rebuild");
         QCOMPARE(w.document().Network.RegionCount(), 2);
-        QVERIFY(w.messageBox()->toPlainText().endsWith(QStringLiteral("Total2")));
+        QVERIFY(w.messageBox()->toPlainText().endsWith(QStringLiteral("Total2\nUnassigned area: 0.0 %")));
         QVERIFY(w.regionPreviewWindow()->isVisible());
         const QImage& preview = w.regionPreviewWindow()->View()->Bitmap;
         QCOMPARE(preview.size(), QSize(2000, 2000));
@@ -389,7 +389,7 @@ private slots:
         QVERIFY2(prompts.Errors.isEmpty(), qPrintable(prompts.Errors.join(QLatin1Char('\n'))));
         QCOMPARE(other.document().Network.CrackCount(), paths);
         QCOMPARE(other.document().Network.RegionCount(), 2);
-        QVERIFY(other.messageBox()->toPlainText().endsWith(QStringLiteral("Total2")));
+        QVERIFY(other.messageBox()->toPlainText().endsWith(QStringLiteral("Total2\nUnassigned area: 0.0 %")));
         QVERIFY(LabelText(other, "Label_countinfo").startsWith(QStringLiteral("Line Count:%1, Region Count:2").arg(paths)));
 
         // Unsaved changes: closing asks, and Cancel keeps the window open.
@@ -581,7 +581,7 @@ private slots:
         }
         QVERIFY(IsDark(w.canvas()->VectorLayer()->Bitmap.pixel(1000, 800)));
         QCOMPARE(w.document().Network.RegionCount(), 4);
-        QVERIFY(w.messageBox()->toPlainText().endsWith(QStringLiteral("Total4")));
+        QVERIFY(w.messageBox()->toPlainText().endsWith(QStringLiteral("Total4\nUnassigned area: 0.0 %")));
         QVERIFY(w.regionPreviewWindow()->isVisible());
         QVERIFY(prompts.Errors.isEmpty());
 

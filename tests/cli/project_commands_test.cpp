@@ -39,7 +39,7 @@ TEST_F(ProjectCommands, LineAcrossTheFrameTrimsToTwoRegions)
     ASSERT_EQ(Cli({"trim", dir}).status, 0);
     const CommandResult regions = Cli({"regions", dir, "--preview", tmp.filePath(QStringLiteral("preview.png"))});
     ASSERT_EQ(regions.status, 0) << regions.err.toStdString();
-    EXPECT_TRUE(regions.out.endsWith(QStringLiteral("Total2\n"))) << regions.out.toStdString();
+    EXPECT_TRUE(regions.out.endsWith(QStringLiteral("Total2\nUnassigned area: 0.0 %\n"))) << regions.out.toStdString();
     QImage preview(tmp.filePath(QStringLiteral("preview.png")));
     ASSERT_EQ(preview.size(), QSize(1000, 1000));
     EXPECT_EQ(preview.pixel(10, 10), 0xFFFFFFFFu);      // outside the frame
@@ -93,6 +93,72 @@ TEST_F(ProjectCommands, BadInputFailsWithAMessageAndChangesNothing)
     EXPECT_EQ(ReadWholeFile(file("vector.VLdata")), vector);
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("x")));
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("y")));
+}
+
+// Lines from a file: the same network as one draw call per line, loaded and saved once.
+TEST_F(ProjectCommands, DrawFileGivesTheNetworkOfOneCallPerLine)
+{
+    const QList<QStringList> lines = {
+        {"spline", "10,300 400,250 800,350 990,300"},
+        {"polyline", "600,10 600,990", "--no-snap"},
+        {"polygon", "700,600 850,620 800,760"},
+        {"ellipse", "300,700 360,700 300,660"},
+        {"closed-spline", "200,150 300,150 300,220 200,220"},
+        {"tearer", "60,800 950,820", "--seed", "3"},
+        {"spline", "100,100 200,400 300,100", "--sharp", "1"},
+    };
+    QFile f(tmp.filePath("lines.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# a garden\n\n");
+    for (const QStringList& l : lines) {
+        QStringList quoted = l;
+        quoted[1] = '"' + quoted[1] + '"';
+        f.write((quoted.join("  ") + "   # note\r\n").toUtf8());
+    }
+    f.close();
+
+    ASSERT_EQ(Cli({"new", dir, "--size", "1000x1000"}).status, 0);
+    const CommandResult batch = Cli({"draw", dir, "--file", tmp.filePath("lines.txt")});
+    ASSERT_EQ(batch.status, 0) << batch.err.toStdString();
+    EXPECT_TRUE(batch.out.startsWith(QStringLiteral("lines: 7\npaths: "))) << batch.out.toStdString();
+
+    const QString single = tmp.filePath(QStringLiteral("single"));
+    ASSERT_EQ(Cli({"new", single, "--size", "1000x1000"}).status, 0);
+    for (const QStringList& l : lines)
+        ASSERT_EQ(Cli(QStringList{"draw", single} + l).status, 0) << l.join(' ').toStdString();
+    EXPECT_EQ(ReadWholeFile(file("vector.VLdata")), ReadWholeFile(QDir(single).filePath("vector.VLdata")));
+}
+
+// All or nothing: a bad line, found while reading or while drawing, names its line and leaves the
+// project as it was.
+TEST_F(ProjectCommands, DrawFileFailsWholeNamingTheLine)
+{
+    ASSERT_EQ(Cli({"new", dir, "--size", "1000x1000"}).status, 0);
+    const QByteArray vector = ReadWholeFile(file("vector.VLdata"));
+    struct Case {
+        const char* text;
+        const char* where;
+    } cases[] = {
+        {"spline \"10,10 500,500\"\n# fine so far\npolyline \"1,1 2,oops\"\n", ":3: "},
+        {"spline \"10,10 500,500\"\ncircle \"1,1 2,2\"\n", ":2: "},
+        {"\n\n\npolygon \"1,1 5,5 9,1\n", ":4: "},                  // quote not closed
+        {"ellipse \"100,100 150,100\" --sharp 7\n", ":1: "},            // no such point
+        {"spline \"10,10 500,500\" --file x\n", ":1: "},                // not a line option
+        {"spline \"10,10 500,500\"\ntearer \"300,300 301,300\" --seed 1\n", ":2: "}, // no walk: fails drawing
+    };
+    for (const Case& c : cases) {
+        QFile f(tmp.filePath("bad.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        const CommandResult r = Cli({"draw", dir, "--file", tmp.filePath("bad.txt")});
+        EXPECT_EQ(r.status, 1) << c.text;
+        EXPECT_TRUE(r.err.contains(tmp.filePath("bad.txt") + c.where)) << r.err.toStdString();
+        EXPECT_EQ(ReadWholeFile(file("vector.VLdata")), vector) << c.text;
+    }
+    EXPECT_EQ(Cli({"draw", dir, "--file", tmp.filePath("missing.txt")}).status, 1);
+    EXPECT_EQ(Cli({"draw", dir, "spline", "1,1 5,5", "--file", tmp.filePath("bad.txt")}).status, 1);
+    EXPECT_EQ(ReadWholeFile(file("vector.VLdata")), vector);
 }
 
 TEST(Cli, HelpAndVersion)

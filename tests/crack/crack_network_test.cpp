@@ -1,6 +1,7 @@
 // The path store: the frame, adding and deleting, selection, snapping and the end listing.
 
 #include "base/error.h"
+#include "base/random.h"
 #include "crack/crack_network.h"
 #include "network_fixtures.h"
 
@@ -103,6 +104,34 @@ TEST(CrackNetworkDelete, RenumbersAndSparesBorders)
     EXPECT_EQ(net.CrackPaths[1].IsBorder, 1);
     EXPECT_EQ(net.CrackPaths[4].pn[0].P, (TPointF{70, 60}));
     EXPECT_EQ(net.CrackPaths[4].cpid, 4);
+}
+
+// Deleting many paths in one compacting pass gives the network of deleting them one at a time.
+TEST(CrackNetworkDelete, ManySelectedPathsMatchTheOneAtATimeReference)
+{
+    Random rng(31);
+    CrackNetwork net;
+    ResetCrackNetwork(net, 800, 600);
+    for (int k = 0; k < 300; ++k) {
+        TcrackPathA p;
+        const int points = 2 + int(rng.Below(6));
+        for (int m = 0; m < points; ++m)
+            p.pn[p.ct++].P = {float(rng.Uniform(60, 740)), float(rng.Uniform(60, 540))};
+        p.IsSingle = rng.Below(2);
+        AddCrackPath(net, p);
+    }
+    for (TcrackPathA& p : net.CrackPaths)
+        p.Selected = rng.Below(3) == 0 ? 1 : 0;
+    net.CrackPaths[2].Selected = 1; // a border stays
+    CrackNetwork ref = net;
+    DeleteSelectedPaths(net);
+    DeleteSelectedPathsReference(ref);
+    EXPECT_LT(net.CrackCount(), 250);
+    EXPECT_TRUE(test::SamePaths(net, ref));
+    EXPECT_EQ(net.CrackPaths[2].IsBorder, 1);
+
+    EXPECT_THROW(DeletePaths(net, std::vector<std::uint8_t>(3)), Error);
+    EXPECT_TRUE(test::SamePaths(net, ref));
 }
 
 TEST(CrackNetworkPick, TogglesEveryPathNearTheClick)

@@ -312,6 +312,8 @@ TEST(InsertWithCrossings, RefusesWholeInsertionsThatDoNotFit)
 // Random networks built by the pruned and the all-pairs insertion must agree path for path. The
 // lines mix free curves, whole-pixel segments that often touch exactly, lines along the frame and
 // lines that start on existing points.
+// Among the cases: ends within the cut tolerance of axis-aligned segments and of segment ends, from
+// outside their boxes, which a search that pruned boxes without a margin would miss.
 TEST(InsertWithCrossings, PrunedSearchGivesTheReferenceNetwork)
 {
     Random rng(20240611);
@@ -321,7 +323,8 @@ TEST(InsertWithCrossings, PrunedSearchGivesTheReferenceNetwork)
         ResetCrackNetwork(reference, 1000, 800);
         for (int step = 0; step < 40; ++step) {
             TcrackPathA q;
-            switch (rng.Below(5)) {
+            std::vector<TcrackPathA> first; // inserted before q
+            switch (rng.Below(7)) {
             case 0: { // a wavy curve of many points
                 const int n = 20 + int(rng.Below(80));
                 const double x0 = rng.Uniform(0, 1000), y0 = rng.Uniform(0, 800);
@@ -348,13 +351,33 @@ TEST(InsertWithCrossings, PrunedSearchGivesTheReferenceNetwork)
                 q.pn[q.ct++].P = {float(rng.Uniform(0, 1000)), float(rng.Uniform(0, 800))};
                 break;
             }
-            default: { // a polyline through existing points
+            case 4: { // a polyline through existing points
                 for (int k = 0; k < 3; ++k) {
                     const TcrackPathA& from = fast.CrackPaths[rng.Below(fast.CrackPaths.size())];
                     q.pn[q.ct++].P = from.pn[rng.Below(from.ct)].P;
                 }
                 break;
             }
+            case 5: { // ending outside a frame line, closer to it than the cut tolerance
+                const bool top = rng.Below(2);
+                const float y = top ? 50.0f : 750.0f, out = top ? -1.0f : 1.0f;
+                const float gap = float(rng.Uniform(0.1, 0.9)) * 1.25e-6f * 1000.0f;
+                q.pn[q.ct++].P = {float(rng.Uniform(100, 900)), y + out * float(rng.Uniform(5, 40))};
+                q.pn[q.ct++].P = {float(rng.Uniform(100, 900)), y + out * gap};
+                break;
+            }
+            default: { // starting just below the inner corner of a V, within the cut tolerance
+                const float cx = float(rng.Uniform(150, 850)), cy = float(rng.Uniform(150, 700));
+                first.push_back(test::MakePath({{cx - 60, cy - 60}, {cx, cy}, {cx + 60, cy - 60}}));
+                const float gap = float(rng.Uniform(0.2, 0.9)) * 1.25e-6f * std::max(cx, cy + 50);
+                q.pn[q.ct++].P = {cx, cy + gap};
+                q.pn[q.ct++].P = {cx + float(rng.Uniform(-20, 20)), cy + 50};
+                break;
+            }
+            }
+            for (const TcrackPathA& v : first) {
+                InsertWithCrossings(fast, v);
+                InsertWithCrossingsReference(reference, v);
             }
             bool fastThrew = false, referenceThrew = false;
             try {

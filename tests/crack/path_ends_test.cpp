@@ -121,22 +121,94 @@ TEST(TrimAll, KeepsTheFrameAndTheMiddleOfALineAcrossIt)
         EXPECT_EQ(e.Dangling, 0);
 }
 
-TEST(TrimAll, OnePassMarksFreeEndsAndSparesClosedPaths)
+TEST(TrimAll, RemovesStubsThatHangOnStubsAndSparesClosedPaths)
 {
     CrackNetwork net;
     ResetCrackNetwork(net, 1000, 800);
     AddCrackPath(net, MakePath({{50, 50}, {200, 200}}));  // 4: joins the corner and path 5
     AddCrackPath(net, MakePath({{200, 200}, {300, 250}})); // 5: free end
     AddCrackPath(net, MakePath({{400, 400}, {500, 400}, {500, 500}, {400, 400}})); // 6: closed on itself
+    // 7..9: a chain hanging from the middle of the frame's bottom side, three stubs deep, and a
+    // fork at its end: once the fork goes, each stub is left with a free end in turn.
+    AddCrackPath(net, MakePath({{600, 750}, {600, 650}}));
+    AddCrackPath(net, MakePath({{600, 650}, {650, 600}}));
+    AddCrackPath(net, MakePath({{650, 600}, {700, 600}}));
+    AddCrackPath(net, MakePath({{700, 600}, {750, 650}}));
+    AddCrackPath(net, MakePath({{700, 600}, {750, 550}}));
+    net.CrackPaths[4].IsSingle = 1;
     TrimAll(net);
-    ASSERT_EQ(net.CrackCount(), 6);
-    EXPECT_EQ(Last(net.CrackPaths[4]), (TPointF{200, 200}));
-    EXPECT_EQ(net.CrackPaths[4].IsSingle, 0); // lost its partner in this pass: kept until the next
-    EXPECT_EQ(net.CrackEnds[4].Dangling, 1);
-    EXPECT_EQ(net.CrackPaths[5].ct, 4);
-    EXPECT_EQ(net.CrackEnds[5].Dangling, 0);
+    // The frame's bottom side is not cut at (600, 750), so nothing holds the chain.
+    ASSERT_EQ(net.CrackCount(), 5);
+    EXPECT_EQ(net.CrackPaths[4].ct, 4);
+    for (const TcrackPathA& p : net.CrackPaths)
+        EXPECT_EQ(p.IsSingle, 0);
+    for (const TcrackEnd& e : net.CrackEnds)
+        EXPECT_EQ(e.Dangling, 0);
+    const QByteArray once = test::Snapshot(net);
+    TrimAll(net); // nothing left to trim
+    EXPECT_EQ(test::Snapshot(net), once);
+}
+
+// The real case: a spline whose stubs outside the frame hang on other stubs (a line drawn from a
+// path end outside the frame). One Trim All leaves no path with a free end.
+TEST(TrimAll, LeavesNoFreeEndOnADrawing)
+{
+    CrackNetwork net;
+    ResetCrackNetwork(net, 1000, 800);
+    InsertWithCrossings(net, MakePath({{20, 300}, {980, 320}}));
+    InsertWithCrossings(net, MakePath({{20, 300}, {10, 500}, {300, 780}, {300, 20}}));
+    InsertWithCrossings(net, MakePath({{500, 10}, {520, 790}}));
+    InsertWithCrossings(net, MakePath({{520, 790}, {700, 795}, {900, 600}}));
     TrimAll(net);
-    EXPECT_EQ(net.CrackCount(), 5);
+    BuildEndpointTable(net);
+    MarkDanglingPaths(net);
+    for (int i = 0; i < net.CrackCount(); ++i)
+        EXPECT_EQ(net.CrackEnds[i].Dangling, 0) << "path " << i;
+}
+
+// The compacting Trim All against whole passes of one-at-a-time deletions, on random wandering
+// networks with stub chains, loops and junctions that join only within the end tolerance.
+TEST(TrimAll, MatchesTheOneAtATimeReference)
+{
+    Random rng(4242);
+    for (int round = 0; round < 12; ++round) {
+        CrackNetwork net;
+        ResetCrackNetwork(net, 600, 500);
+        for (int k = 0; k < 40; ++k) {
+            TcrackPathA p;
+            TPointF at{float(rng.Uniform(0, 600)), float(rng.Uniform(0, 500))};
+            const int points = 2 + int(rng.Below(4));
+            for (int m = 0; m < points; ++m) {
+                p.pn[p.ct++].P = at;
+                at = {float(at.x + rng.Uniform(-150, 150)), float(at.y + rng.Uniform(-150, 150))};
+            }
+            if (p.ct >= 3 && rng.Below(4) == 0)
+                p.pn[p.ct - 1].P = p.pn[0].P; // a loop
+            InsertWithCrossings(net, p);
+        }
+        // Chains from existing ends, some joined back within the end tolerance.
+        for (int k = 0; k < 30; ++k) {
+            const TcrackPathA& from = net.CrackPaths[rng.Below(std::uint64_t(net.CrackCount()))];
+            TPointF a = from.pn[from.ct - 1].P;
+            for (int m = 0; m < 3; ++m) {
+                const TPointF b{float(a.x + rng.Uniform(-40, 40)), float(a.y + rng.Uniform(-40, 40))};
+                AddCrackPath(net, MakePath({a, b}));
+                a = b;
+            }
+            if (rng.Below(3) == 0) {
+                const TcrackPathA& to = net.CrackPaths[rng.Below(std::uint64_t(net.CrackCount()))];
+                AddCrackPath(net, MakePath({a, {to.pn[0].P.x + 0.005f, to.pn[0].P.y}}));
+            }
+        }
+        net.CrackPaths[7].IsSingle = 1;
+        CrackNetwork ref = net;
+        TrimAll(net);
+        TrimAllReference(ref);
+        ASSERT_TRUE(test::SamePaths(net, ref)) << "round " << round;
+        ASSERT_EQ(net.CrackEnds.size(), ref.CrackEnds.size());
+        for (std::size_t i = 0; i < net.CrackEnds.size(); ++i)
+            ASSERT_EQ(net.CrackEnds[i].Dangling, ref.CrackEnds[i].Dangling);
+    }
 }
 
 // The indexed join search must answer exactly as the scan, also for ends a hair inside or outside

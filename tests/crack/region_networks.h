@@ -56,7 +56,7 @@ inline CrackNetwork MakeGridNetwork(Random& rng, const GridNetworkOptions& opt)
         }
         p.pn[p.ct++].P = b;
         if (!border && rng.Uniform() < 0.5)
-            std::reverse(p.pn, p.pn + p.ct);
+            p.pn.Reverse(p.ct);
         p.IsBorder = border ? 1 : 0;
         if (!border && rng.Uniform() < opt.dropChance)
             return;
@@ -64,7 +64,7 @@ inline CrackNetwork MakeGridNetwork(Random& rng, const GridNetworkOptions& opt)
             p.pn[p.ct - 1].P.x += 0.005f;
         AddCrackPath(net, p);
         if (!border && rng.Uniform() < opt.twinChance) {
-            std::reverse(p.pn, p.pn + p.ct);
+            p.pn.Reverse(p.ct);
             AddCrackPath(net, p);
         }
     };

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace tess {
 namespace {
@@ -151,7 +152,7 @@ TEST(RebuildRegions, StubPointingOutOfTheFaceDoesNotBlock)
     EXPECT_EQ(Rebuild(net).last(), "Total2");
 }
 
-TEST(RebuildRegions, ClosedSplineIsARegionOfItsOwn)
+TEST(RebuildRegions, ClosedSplineIsARegionOfItsOwnAndAHoleOfTheFaceAroundIt)
 {
     CrackNetwork net = FrameWithLine();
     TrimAll(net);
@@ -161,36 +162,115 @@ TEST(RebuildRegions, ClosedSplineIsARegionOfItsOwn)
         spline.AddCtrlPoint(p, kSmoothPointType);
     AddLineAsPaths(net, spline);
     const int loop = net.CrackCount() - 1;
-    ASSERT_TRUE(PointsEqual(net.CrackPaths[loop].pn[0].P, net.CrackPaths[loop].pn[net.CrackPaths[loop].ct - 1].P));
+    const TcrackPathA& path = net.CrackPaths[loop];
+    ASSERT_TRUE(PointsEqual(path.pn[0].P, path.pn[path.ct - 1].P));
 
     const QStringList lines = Rebuild(net);
     EXPECT_TRUE(lines.contains(QString("id %1 Region 0").arg(loop))) << lines.join('|').toStdString();
     EXPECT_EQ(lines.last(), "Total3");
     ASSERT_EQ(net.RegionCount(), 3);
-    // The loop's own region comes last and holds exactly its points; the face around it keeps its
-    // full outline (regions have no holes), so a point inside the loop finds the face first.
+    // The loop's own region comes last and holds exactly its points; the face around it has the
+    // loop as its one hole, so a point inside the loop finds the loop's region.
     const TcrackRegion& own = net.CrackRegions[2];
-    EXPECT_EQ(own.ct, net.CrackPaths[loop].ct);
+    EXPECT_EQ(own.ct, path.ct);
+    EXPECT_TRUE(own.Holes.empty());
     EXPECT_TRUE(PointInRegion({200, 120}, own));
-    EXPECT_NE(RegionAt(net, {200, 120}), 2);
-    EXPECT_EQ(net.CrackRegions[RegionAt(net, {200, 120})].bound, (TRectF{50, 50, 350, 200}));
+    EXPECT_EQ(RegionAt(net, {200, 120}), 2);
+    const int around = RegionAt(net, {100, 100});
+    ASSERT_GE(around, 0);
+    const TcrackRegion& face = net.CrackRegions[around];
+    EXPECT_EQ(face.bound, (TRectF{50, 50, 350, 200}));
+    ASSERT_EQ(face.Holes.size(), 1u);
+    EXPECT_EQ(face.Holes[0], own.pn);
+    EXPECT_TRUE(PointInRegion({200, 120}, face)); // the outline alone
+    EXPECT_FALSE(PointInRegionArea({200, 120}, face));
+    EXPECT_TRUE(PointInRegionArea({100, 100}, face));
+}
+
+// An isolated closed polygon is walked both ways round; only the clockwise walk is its face, the
+// other is the hole it makes in the face around it. A loop above the frame (made by a line that
+// crosses itself there) is no region at all.
+TEST(RebuildRegions, EachFaceOnceAndOnlyInsideTheFrame)
+{
+    for (const RegionSearch search : kBothSearches) {
+        SCOPED_TRACE(Name(search));
+        CrackNetwork net = FrameWithLine();
+        TrimAll(net);
+        Tooline square;
+        square.LineType = TLineType::LTPolygon;
+        for (const TPointF p : {TPointF{100, 240}, TPointF{100, 300}, TPointF{160, 300}, TPointF{160, 240}})
+            square.AddCtrlPoint(p, kSharpPointType); // counter-clockwise on the screen
+        AddPolylineAsPaths(net, square);
+        // Above the picture: from (100, -50) right, up and back down across its first segment.
+        InsertWithCrossings(net, MakePath({{100, -50}, {200, -50}, {150, -120}, {150, -10}}));
+
+        const QStringList lines = Rebuild(net, search);
+        EXPECT_EQ(lines.last(), "Total3") << lines.join('|').toStdString();
+        ASSERT_EQ(net.RegionCount(), 3);
+        const int inner = RegionAt(net, {130, 270});
+        const int below = RegionAt(net, {300, 300});
+        ASSERT_GE(inner, 0);
+        ASSERT_GE(below, 0);
+        ASSERT_NE(inner, below);
+        EXPECT_EQ(net.CrackRegions[inner].bound, (TRectF{100, 240, 160, 300}));
+        ASSERT_EQ(net.CrackRegions[below].Holes.size(), 1u);
+        EXPECT_EQ(net.CrackRegions[below].Holes[0].size(), net.CrackRegions[inner].pn.size());
+        EXPECT_EQ(RegionAt(net, {150, -40}), -1);
+        for (const TcrackRegion& r : net.CrackRegions) {
+            EXPECT_GE(r.bound.Top, 50.0f);
+            EXPECT_LE(r.bound.Bottom, 350.0f);
+        }
+    }
+}
+
+// Loops inside loops: each hole goes to the smallest face around it.
+TEST(RebuildRegions, NestedLoopsGiveTheirHolesToTheNextFaceOut)
+{
+    CrackNetwork net = FrameWithLine();
+    TrimAll(net);
+    for (const float d : {20.0f, 40.0f, 60.0f}) {
+        Tooline square;
+        square.LineType = TLineType::LTPolygon;
+        for (const TPointF p : {TPointF{100 + d, 210 + d}, TPointF{300 - d, 210 + d}, TPointF{300 - d, 340 - d},
+                                TPointF{100 + d, 340 - d}})
+            square.AddCtrlPoint(p, kSharpPointType);
+        AddPolylineAsPaths(net, square);
+    }
+    EXPECT_EQ(Rebuild(net).last(), "Total5");
+    const int outer = RegionAt(net, {60, 300});
+    const int ring1 = RegionAt(net, {130, 300});
+    const int ring2 = RegionAt(net, {150, 290});
+    const int core = RegionAt(net, {200, 275});
+    ASSERT_GE(outer, 0);
+    ASSERT_GE(ring1, 0);
+    ASSERT_GE(ring2, 0);
+    ASSERT_GE(core, 0);
+    EXPECT_EQ(std::set<int>({outer, ring1, ring2, core}).size(), 4u);
+    for (const int k : {outer, ring1, ring2})
+        EXPECT_EQ(net.CrackRegions[k].Holes.size(), 1u);
+    EXPECT_TRUE(net.CrackRegions[core].Holes.empty());
+    const TcrackRegion hole{net.CrackRegions[ring1].Holes[0], 0, {}, {}, 0, {}};
+    TcrackRegion probe = hole;
+    probe.ct = int(probe.pn.size());
+    EXPECT_TRUE(PointInRegion({200, 275}, probe)); // ring1's hole is the square of the next ring in
+    EXPECT_FALSE(PointInRegion({130, 240}, probe));
 }
 
 TEST(RebuildRegions, WalkLimits)
 {
-    // A ring that nothing else touches gives two regions (one per walking direction), as long as
-    // one walk stays within the trail and outline limits.
+    // A ring that nothing else touches gives one region (walked clockwise; the walk the other way
+    // round is its outside), as long as the walk stays within the trail and outline limits.
     struct Case {
         const char* what;
         std::vector<int> sizes;
         int regions;
     };
     std::vector<Case> cases;
-    cases.push_back({"1001 paths", std::vector<int>(kMaxTrailEntries, 2), 2});
+    cases.push_back({"1001 paths", std::vector<int>(kMaxTrailEntries, 2), 1});
     cases.push_back({"1002 paths", std::vector<int>(kMaxTrailEntries + 1, 2), 0});
     std::vector<int> full(50, 199);
     full.push_back(kMaxRegionPoints - 50 * 199); // 10001 outline points
-    cases.push_back({"10001 points", full, 2});
+    cases.push_back({"10001 points", full, 1});
     full.back() += 1;
     cases.push_back({"10002 points", full, 0});
     for (const Case& c : cases) {
@@ -358,7 +438,7 @@ TEST(RegionIsBlocked, OnlyPathsOutsideTheTrailLeavingInwardBlock)
         withStub.push_back({4, true});
         EXPECT_FALSE(RegionIsBlocked(net, square, withStub, search));
         // Reversed, the stub ends at the corner and its last-but-one point is inside.
-        std::reverse(net.CrackPaths[4].pn, net.CrackPaths[4].pn + 2);
+        net.CrackPaths[4].pn.Reverse(2);
         BuildEndpointTable(net);
         EXPECT_TRUE(RegionIsBlocked(net, square, trail, search));
     }

@@ -228,6 +228,46 @@ TEST(EllipseOutline, IsAClosedLoopOnTheEllipseThatFitsACrackPath)
     }
 }
 
+// Every point of every chord within 0.25 pixels of the true ellipse, as far as 199 points allow
+// (a larger half-axis of about 1900 pixels); beyond that the outline keeps to the point limit.
+TEST(EllipseOutline, ChordsStayWithinAQuarterPixelOfTheEllipse)
+{
+    const OutlineCase cases[] = {
+        {"small circle", {50, 50}, {53, 50}, {53, 50}},
+        {"circle", {300, 300}, {360, 300}, {360, 300}},
+        {"turned", {1000, 800}, {1260, 950}, {900, 980}},
+        {"large", {2000, 2000}, {3800, 2000}, {2000, 1200}},
+        {"flat", {500, 500}, {1400, 500}, {500, 480}},
+    };
+    for (const OutlineCase& c : cases) {
+        const std::vector<TPointF> q = EllipseOutline(c.M, c.U, c.V);
+        EXPECT_LE(int(q.size()), kMaxEllipsePoints) << c.name;
+        const double a = Distance(c.U, c.M), b = Distance(c.V, c.M);
+        const double theta = AngleOf(c.M, c.V) + kPi / 2;
+        double worst = 0;
+        for (size_t i = 1; i < q.size(); ++i) {
+            for (int m = 0; m <= 16; ++m) {
+                const double t = m / 16.0;
+                const double dx = q[i - 1].x + t * (q[i].x - q[i - 1].x) - c.M.x;
+                const double dy = q[i - 1].y + t * (q[i].y - q[i - 1].y) - c.M.y;
+                const double lx = dx * std::cos(theta) + dy * std::sin(theta);
+                const double ly = -dx * std::sin(theta) + dy * std::cos(theta);
+                // Distance to the ellipse to first order: |F| / |grad F| for F = (x/a)^2 + (y/b)^2 - 1.
+                const double f = lx * lx / (a * a) + ly * ly / (b * b) - 1;
+                const double g = 2 * std::hypot(lx / (a * a), ly / (b * b));
+                worst = std::max(worst, std::fabs(f) / g);
+            }
+        }
+        EXPECT_LE(worst, 0.25) << c.name << " with " << q.size() << " points";
+    }
+    // Too large for 0.25 pixels within the limit: as many points as allowed, still on the ellipse.
+    const std::vector<TPointF> huge = EllipseOutline({0, 0}, {1e5f, 0}, {0, 3e4f});
+    EXPECT_GE(int(huge.size()), kMaxEllipsePoints - 4);
+    EXPECT_LE(int(huge.size()), kMaxEllipsePoints);
+    // A small circle needs few points.
+    EXPECT_LT(EllipseOutline({50, 50}, {53, 50}, {53, 50}).size(), 20u);
+}
+
 TEST(EllipseOutline, BecomesACrackPathWithHeadingsToTheNextPoint)
 {
     const Tooline ellipse = MakeLine(TLineType::LTEllipse, {{200, 200}, {260, 200}, {200, 170}});

@@ -11,6 +11,7 @@
 #include "crack/vector_file.h"
 #include "project/crop.h"
 #include "project/design_change.h"
+#include "project/packed_path_delta.h"
 #include "project/design_commands.h"
 #include "project/document.h"
 #include "project/project_folder.h"

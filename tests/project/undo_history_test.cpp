@@ -1,12 +1,15 @@
 // The undo history's parts: the record differences its steps hold, and its limits.
 
+#include "crack/crossings.h"
 #include "project/design_change.h"
+#include "project/packed_path_delta.h"
 #include "project/undo_history.h"
 
 #include "base/random.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -95,6 +98,13 @@ TEST(SequenceDelta, EveryKindOfEditGoesBothWaysExactly)
         EXPECT_TRUE(Equal(t, after));
         ASSERT_TRUE(d.Undo(t));
         EXPECT_TRUE(Equal(t, before));
+        // Packed, the same both ways.
+        const PackedPathDelta packed(d);
+        EXPECT_EQ(packed.RecordsHeld(), d.RecordsHeld());
+        ASSERT_TRUE(packed.Redo(t));
+        EXPECT_TRUE(Equal(t, after));
+        ASSERT_TRUE(packed.Undo(t));
+        EXPECT_TRUE(Equal(t, before));
 
         // A table of another length is not touched.
         std::vector<TcrackPathA> other = before;
@@ -102,6 +112,52 @@ TEST(SequenceDelta, EveryKindOfEditGoesBothWaysExactly)
         EXPECT_FALSE(d.Redo(other));
         EXPECT_EQ(other.size(), before.size() + 1);
     }
+}
+
+// Packing keeps every field: flags other than 0/1, boxes the points do not give, a kept slot past
+// the points, a cpid that is not the index, and pieces cut from paths (runs copied from the
+// originals); and a line across many paths packs into a fraction of the records' size.
+TEST(PackedPathDelta, KeepsEveryFieldAndSharesRepeatedPoints)
+{
+    Random rng(12);
+    CrackNetwork net;
+    ResetCrackNetwork(net, 2000, 1500);
+    for (int k = 0; k < 400; ++k) {
+        TcrackPathA p;
+        const float x = float(60 + 4.5 * k);
+        for (int m = 0; m < 6; ++m)
+            p.pn[p.ct++] = {{x + float(rng.Uniform(-1, 1)), float(100 + 250 * m)}, float(m), 1000.0f};
+        AddCrackPath(net, p);
+    }
+    std::vector<TcrackPathA> before = net.CrackPaths;
+    before[7].IsBorder = 7;
+    before[8].Selected = 1;
+    before[9].bound = {1, 2, 3, 4};
+    before[10].BoundEx = {5, 6, 7, 8};
+    before[11].pn[before[11].ct].Angle = 3.5f; // the slot the vector file keeps
+    before[12].cpid = 99;
+    net.CrackPaths = before;
+    TcrackPathA curve;
+    for (int k = 0; k < 100; ++k)
+        curve.pn[curve.ct++].P = {float(30 + 19.5 * k), float(750 + 500 * std::sin(k * 0.09))};
+    InsertWithCrossings(net, curve);
+    std::vector<TcrackPathA> after = net.CrackPaths;
+    after[7].IsSingle = 200;
+
+    const CrackPathDelta d = CrackPathDelta::Between(before, after);
+    const PackedPathDelta packed(d);
+    std::vector<TcrackPathA> t = before;
+    ASSERT_TRUE(packed.Redo(t));
+    EXPECT_TRUE(Equal(t, after));
+    ASSERT_TRUE(packed.Undo(t));
+    EXPECT_TRUE(Equal(t, before));
+    std::size_t full = 0;
+    for (const auto& h : d.Hunks())
+        for (const auto* side : {&h.Removed, &h.Inserted})
+            for (const TcrackPathA& p : *side)
+                full += p.Bytes();
+    EXPECT_GT(d.RecordsHeld(), 1000u);
+    EXPECT_LT(packed.Bytes() * 2, full);
 }
 
 TEST(SequenceDelta, SameTablesGiveNoDifference)
