@@ -59,7 +59,7 @@ int RunFill(const QStringList& args, std::FILE* out)
     CheckAutoFillParams(params);
 
     Document doc;
-    LoadProject(doc, folder); // rebuilds the regions of a loaded network
+    LoadProject(doc, folder, kLoadNoPictures); // rebuilds the regions of a loaded network
     if (doc.Network.RegionCount() == 0)
         throw Error(QStringLiteral("%1: the project has no regions to fill (draw lines across it, then trim)").arg(folder));
     std::vector<int> regions; // empty: all

@@ -67,7 +67,7 @@ int RunNew(const QStringList& args, std::FILE* out)
     const float ppi = ParseFloat(cl.value(QStringLiteral("ppi"), QStringLiteral("50.8")), QStringLiteral("--ppi"));
 
     Document doc;
-    doc.NewProject(name, w, h, ppi); // validates before anything is written
+    doc.NewProjectRecord(name, w, h, ppi); // validates before anything is written; no pictures
     const QDir dir(folder);
     if (QFileInfo::exists(dir.filePath(kPrjcfgFileName)))
         throw Error(QStringLiteral("%1: already holds a project (%2); choose an empty folder").arg(folder, kPrjcfgFileName));

@@ -83,7 +83,7 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
             throw Error(QStringLiteral("--%1: a file name is needed").arg(QLatin1String(option)));
 
     Document doc;
-    const ProjectLoadReport loaded = LoadProject(doc, folder);
+    const ProjectLoadReport loaded = LoadProject(doc, folder, kLoadReadyAndMosaic);
     if (!loaded.ReadyLoaded)
         throw Error(QStringLiteral("%1: the project has no source picture (%2); load one with tessarine-cli source")
                         .arg(folder, kSourceReadyFileName));

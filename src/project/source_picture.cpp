@@ -1,6 +1,8 @@
 #include "project/source_picture.h"
 
 #include "base/error.h"
+#include "base/parallel_for.h"
+#include "base/picture_file.h"
 #include "imaging/edge_map.h"
 #include "project/crop.h"
 #include "project/document.h"
@@ -8,6 +10,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 
 namespace tess {
 
@@ -15,16 +18,9 @@ namespace {
 
 QString LoadFailed(const QString& path) { return QStringLiteral("Loading bitmap failed (%1).").arg(path); }
 
-} // namespace
-
-QImage LoadPictureFile(const QString& path)
+QImage ReadPicture(QIODevice* device, const QString& path)
 {
-    AllowLargePictures();
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(LoadFailed(path));
-    QImageReader reader(&file);
+    QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
     // Refuse an absurd size from the header before a decoder allocates for it.
     const QSize claimed = reader.size();
@@ -51,6 +47,34 @@ QImage LoadPictureFile(const QString& path)
     return std::move(image).convertToFormat(QImage::Format_ARGB32);
 }
 
+} // namespace
+
+QImage LoadPictureFile(const QString& path)
+{
+    AllowLargePictures();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(LoadFailed(path));
+    return ReadPicture(&file, path);
+}
+
+QImage DecodePictureBytes(const QByteArray& bytes, const QString& path)
+{
+    AllowLargePictures();
+
+    QBuffer buffer(const_cast<QByteArray*>(&bytes)); // opened read-only: the bytes are not touched
+    if (!buffer.open(QIODevice::ReadOnly))
+        throw Error(LoadFailed(path));
+    return ReadPicture(&buffer, path);
+}
+
+bool IsPngData(const QByteArray& bytes)
+{
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    return bytes.startsWith(QByteArrayView(signature, 8));
+}
+
 QImage EdgeLayerBitmap(const QImage& ready)
 {
     QImage edges(ready.size(), QImage::Format_ARGB32);
@@ -64,9 +88,27 @@ QByteArray PngBytes(const QImage& image, const QString& fileName)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&buffer, "PNG"))
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(kFastPngQuality);
+    if (image.isNull() || !writer.write(image))
         throw Error(QStringLiteral("%1: the picture could not be encoded as PNG").arg(fileName));
     return bytes;
+}
+
+SourcePictureFiles EncodeSourcePictures(const QImage& org, const QByteArray& orgFileBytes, const QString& orgPath,
+                                        const QImage& ready, const QString& readyPath)
+{
+    SourcePictureFiles files;
+    const bool keepOriginal = IsPngData(orgFileBytes);
+    if (keepOriginal)
+        files.Original = orgFileBytes;
+    ParallelFor(keepOriginal ? 1 : 2, [&](int index, int) {
+        if (index == 0)
+            files.Ready = PngBytes(ready, readyPath);
+        else
+            files.Original = PngBytes(org, orgPath);
+    });
+    return files;
 }
 
 bool ApplyCrop(Document& doc, const CropEditor& crop, float sceneScale)
