@@ -122,7 +122,7 @@ QString CliPath()
     if (const char* env = std::getenv("TESSARINE_CLI"))
         return QString::fromLocal8Bit(env);
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return QFileInfo(self).dir().filePath(QStringLiteral("../tessarine-cli"));
+    return QFileInfo(self).dir().filePath(QStringLiteral("../src/tessarine-cli"));
 }
 
 // Runs the command line in a child process; returns its peak resident size in bytes, or -1 when
