@@ -10,6 +10,8 @@
 #include "drawing/line_tiles.h"
 #include "drawing/painting.h"
 #include "drawing/stroke.h"
+#include "project/vector_import.h"
+#include "tiles/tilelib.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
@@ -103,7 +105,11 @@ MainMenu::MainMenu(MainWindow& window) : QObject(&window), window_(window)
     pltLoader_ = new PltLoaderDialog(window.document(), window.prompts(), &window);
     connect(pltLoader_, &PltLoaderDialog::Imported, this, [this](const QString& file) {
         ShowPainting();
-        Note(QStringLiteral("%1: %2 lines imported").arg(QFileInfo(file).fileName()).arg(window_.document().Painting.lines.size()));
+        QString note = QStringLiteral("%1: %2 lines imported").arg(QFileInfo(file).fileName()).arg(window_.document().Painting.lines.size());
+        const QString skipped = PltSkippedSummary(pltLoader_->Loader().LastImport);
+        if (!skipped.isEmpty())
+            note += QStringLiteral("; ") + skipped;
+        Note(note);
     });
 }
 
@@ -121,6 +127,66 @@ void MainMenu::ExportGcodeClick()
                  .arg(QFileInfo(name).fileName())
                  .arg(text.count('\n'))
                  .arg(double(window_.document().Painting.PaintedLength), 0, 'f', 1));
+    });
+}
+
+void MainMenu::ExportStandardGcodeClick()
+{
+    const QString name = window_.prompts().SaveFileName(&window_, kExportStandardGcodeDialog);
+    if (name.isEmpty())
+        return;
+    RunFileCommand(kExportStandardGcodeDialog.Title, name, [&] {
+        GcodeOptions options;
+        options.Dialect = GcodeDialect::Standard;
+        const GcodeFileStats stats = WriteGcodeFile(window_.document().Painting, DrawContext(window_), options, name);
+        Note(QStringLiteral("%1: %2 G-code lines (standard)").arg(QFileInfo(name).fileName()).arg(stats.Lines));
+    });
+}
+
+void MainMenu::ImportSvgClick(bool actualSize)
+{
+    const QString name = window_.prompts().OpenFileName(&window_, kImportSvgDialog);
+    if (name.isEmpty())
+        return;
+    RunFileCommand(kImportSvgDialog.Title, name, [&] {
+        const SvgImportSummary s = ImportSvgCommand(window_.document(), name,
+                                                    actualSize ? SvgPlacement::ActualSize : SvgPlacement::Fit);
+        window_.RedrawVectorLayer();
+        window_.RepaintSurface();
+        Note(QStringLiteral("%1: %2 lines, %3 x %4 mm; paths %5 (was %6)")
+                 .arg(QFileInfo(name).fileName())
+                 .arg(s.Subpaths)
+                 .arg(s.SizeMm.width(), 0, 'f', 1)
+                 .arg(s.SizeMm.height(), 0, 'f', 1)
+                 .arg(s.PathsAfter)
+                 .arg(s.PathsBefore));
+    });
+}
+
+void MainMenu::ExportDesignClick()
+{
+    const QString name = window_.prompts().SaveFileName(&window_, kExportDesignDialog);
+    if (name.isEmpty())
+        return;
+    RunFileCommand(kExportDesignDialog.Title, name, [&] {
+        DesignExport design = DesignOf(window_.document());
+        const TTileLib& lib = window_.tileLibrary().CurrentLib();
+        design.TileCode = [&lib](int tile) {
+            if (tile < lib.Count()) {
+                const QString n = ShortText(lib.Tiles[size_t(tile)].TileName).trimmed();
+                if (!n.isEmpty())
+                    return n;
+            }
+            return QStringLiteral("T%1").arg(tile);
+        };
+        if (name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            WriteDesignPdf(design, name);
+        else
+            WriteDesignSvg(design, name);
+        Note(QStringLiteral("%1: design exported at %2 x %3 mm")
+                 .arg(QFileInfo(name).fileName())
+                 .arg(design.WidthPx * ExportScale(design.PPI), 0, 'f', 1)
+                 .arg(design.HeightPx * ExportScale(design.PPI), 0, 'f', 1));
     });
 }
 
@@ -163,9 +229,9 @@ void MainMenu::LayTilesClick()
 
 void MainMenu::ShowPainting()
 {
-    LayerView* layer = window_.canvas()->VectorLayer();
-    window_.document().Painting.PaintToBitmap(layer->Bitmap, DrawContext(window_));
-    layer->BitmapChanged();
+    // The crack paths stay on show with the painting's lines over them.
+    window_.RedrawVectorLayer();
+    window_.RepaintSurface();
 }
 
 void MainMenu::RunFileCommand(const QString& title, const QString& file, const std::function<void()>& command)
@@ -209,6 +275,15 @@ MainMenu* BuildMainMenu(MainWindow& window)
     QObject::connect(AddOwnEntry(file, QStringLiteral("&Export G-code..."), "Action_ExportGcode",
                                  QKeySequence(Qt::CTRL | Qt::Key_E)),
                      &QAction::triggered, commands, &MainMenu::ExportGcodeClick);
+    QObject::connect(AddOwnEntry(file, QStringLiteral("Export Standard &G-code..."), "Action_ExportStandardGcode"),
+                     &QAction::triggered, commands, &MainMenu::ExportStandardGcodeClick);
+    file->addSeparator();
+    QObject::connect(AddOwnEntry(file, QStringLiteral("Import S&VG..."), "Action_ImportSvg"), &QAction::triggered,
+                     commands, [commands] { commands->ImportSvgClick(false); });
+    QObject::connect(AddOwnEntry(file, QStringLiteral("Import SVG at Actual Si&ze..."), "Action_ImportSvgActualSize"),
+                     &QAction::triggered, commands, [commands] { commands->ImportSvgClick(true); });
+    QObject::connect(AddOwnEntry(file, QStringLiteral("Export &Design..."), "Action_ExportDesign"),
+                     &QAction::triggered, commands, &MainMenu::ExportDesignClick);
     QObject::connect(AddOwnEntry(file, QStringLiteral("Export &Work Plan..."), "Action_ExportWorkPlan"),
                      &QAction::triggered, &window, [&window] { ShowWorkPlanDialog(window); });
     file->addSeparator();

@@ -24,6 +24,12 @@ class PltLoaderDialog;
 // File dialogs of the line services.
 inline const FileDialogSpec kExportGcodeDialog{QStringLiteral("Export G-code"), QStringLiteral("nc"),
                                                QStringLiteral("G-code | *.nc")};
+inline const FileDialogSpec kExportStandardGcodeDialog{QStringLiteral("Export Standard G-code"), QStringLiteral("gcode"),
+                                                       QStringLiteral("G-code | *.gcode|G-code | *.nc")};
+inline const FileDialogSpec kImportSvgDialog{QStringLiteral("Import SVG"), QStringLiteral("svg"),
+                                             QStringLiteral("SVG drawing | *.svg")};
+inline const FileDialogSpec kExportDesignDialog{QStringLiteral("Export Design"), QStringLiteral("svg"),
+                                                QStringLiteral("SVG | *.svg|PDF | *.pdf")};
 inline const FileDialogSpec kSaveElementDialog{QStringLiteral("Save Element"), QStringLiteral("ELdata"),
                                                QStringLiteral("ElementFile | *.ELdata")};
 inline const FileDialogSpec kLoadElementDialog{QStringLiteral("Load Element"), QStringLiteral("ELdata"),
@@ -40,6 +46,15 @@ public:
     // "Export G-code...": the G-code of the painting written, atomically, to a file chosen in a
     // save dialog (nothing happens when it is cancelled).
     void ExportGcodeClick();
+    // "Export Standard G-code...": the same in the standard dialect (G21 G90, G0/G1 with feeds,
+    // Z up, M2), with its default settings.
+    void ExportStandardGcodeClick();
+    // "Import SVG..." / "Import SVG at Actual Size...": the lines of an SVG drawing handed over
+    // to the crack network, fitted into the frame or at the drawing's size; one undo step.
+    void ImportSvgClick(bool actualSize);
+    // "Export Design...": the design at its true size, as SVG or (for a ".pdf" name) PDF, cells
+    // named by the current tile library's tile names.
+    void ExportDesignClick();
     // "Save Element...": the painting's lines as an element file. A painting without lines gives
     // a message and no dialog (an element file of no lines is never written).
     void SaveElementClick();
@@ -50,8 +65,8 @@ public:
     // points ends with none) and repaints the canvas, which shows them with the line.
     void LayTilesClick();
 
-    // Draws the painting into the vector layer, which is first cleared with the painting's
-    // background colour (after a plotter import or an element load).
+    // Redraws the vector layer, crack paths and the painting's lines over them, and the canvas at
+    // once (after a plotter import or an element load).
     void ShowPainting();
 
     PltLoaderDialog* PltLoader() const { return pltLoader_; }

@@ -9,6 +9,7 @@
 #include "cli/source_command.h"
 #include "cli/tile_mosaic_command.h"
 #include "cli/tilelib_commands.h"
+#include "cli/vector_commands.h"
 #include "cli/workplan_command.h"
 
 #include <QString>
@@ -41,7 +42,16 @@ const char* const kUsage =
     "  regions DIR [--preview PNG]\n"
     "      rebuild the regions and print the listing; --preview writes the region preview\n"
     "  gcode FILE.plt --out FILE.nc [--size WxH] [--ppi R] [--width W] [--head H] [--tail T] [--spline]\n"
-    "      import a plotter file fitted to the size and write its G-code\n"
+    "        [--dialect described|standard] [--safe-z MM] [--draw-z MM] [--feed MM/MIN]\n"
+    "        [--plunge-feed MM/MIN] [--tolerance MM]\n"
+    "      import a plotter file (simple form or HP-GL) fitted to the size and write its G-code;\n"
+    "      standard: G21 G90, G0 travel at safe Z (5), G1 at draw Z (0) and feed (1000),\n"
+    "      plunge feed (300), M2; points simplified within the tolerance (0.05 mm)\n"
+    "  import-svg DIR FILE.svg [--fit|--actual-size]\n"
+    "      hand the lines of an SVG drawing over to the crack network, fitted into the frame\n"
+    "      (default) or at the drawing's size in millimetres\n"
+    "  export DIR --svg OUT.svg | --pdf OUT.pdf\n"
+    "      the design at its true size: frame, crack paths, region numbers, cells with tile codes\n"
     "  photolib LIB PHOTO...\n"
     "      build a photo library from the pictures and save it as LIB and LIB.list\n"
     "  photo-mosaic DIR --lib LIB [--range A:B] [--adjust X] [--out PNG]\n"
@@ -67,6 +77,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tile-mosaic", RunTileMosaic}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic}, {"fill", RunFill}, {"demo", RunDemo}, {"workplan", RunWorkplan},
+    {"import-svg", RunImportSvg}, {"export", RunExport},
 };
 
 } // namespace

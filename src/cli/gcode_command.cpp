@@ -1,6 +1,5 @@
 #include "cli/gcode_command.h"
 
-#include "base/binary_io.h"
 #include "base/error.h"
 #include "cli/args.h"
 #include "drawing/gcode.h"
@@ -17,7 +16,34 @@ namespace {
 
 const QString kUsage = QStringLiteral(
     "tessarine-cli gcode FILE.plt --out FILE.nc [--size WxH] [--ppi R] [--width W] [--head H] "
-    "[--tail T] [--spline]");
+    "[--tail T] [--spline] [--dialect described|standard] [--safe-z MM] [--draw-z MM] [--feed MM/MIN] "
+    "[--plunge-feed MM/MIN] [--tolerance MM]");
+
+// The standard dialect's settings from the command line; each needs --dialect standard.
+GcodeOptions DialectOptions(const CommandLine& line)
+{
+    GcodeOptions o;
+    const QString dialect = line.value(QStringLiteral("dialect"), QStringLiteral("described"));
+    if (dialect == QLatin1String("standard"))
+        o.Dialect = GcodeDialect::Standard;
+    else if (dialect != QLatin1String("described"))
+        throw Error(QStringLiteral("--dialect: expected described or standard, got \"%1\"").arg(dialect));
+    const struct {
+        const char* name;
+        double* value;
+    } numbers[] = {{"safe-z", &o.SafeZ}, {"draw-z", &o.DrawZ}, {"feed", &o.Feed},
+                   {"plunge-feed", &o.PlungeFeed}, {"tolerance", &o.Tolerance}};
+    for (const auto& n : numbers) {
+        const QString name = QLatin1String(n.name);
+        if (!line.values.contains(name))
+            continue;
+        if (o.Dialect != GcodeDialect::Standard)
+            throw Error(QStringLiteral("--%1 applies to --dialect standard only").arg(name));
+        *n.value = double(ParseFloat(line.value(name), QStringLiteral("--") + name));
+    }
+    CheckGcodeOptions(o);
+    return o;
+}
 
 // The project the drawing is fitted to when no size or resolution is given: a new project's.
 constexpr int kDefaultSide = 2000;
@@ -42,7 +68,9 @@ int RunGcode(const QStringList& args, std::FILE* out)
 {
     const CommandLine line =
         ParseCommandLine(args, {QStringLiteral("out"), QStringLiteral("size"), QStringLiteral("ppi"),
-                                QStringLiteral("width"), QStringLiteral("head"), QStringLiteral("tail")},
+                                QStringLiteral("width"), QStringLiteral("head"), QStringLiteral("tail"),
+                                QStringLiteral("dialect"), QStringLiteral("safe-z"), QStringLiteral("draw-z"),
+                                QStringLiteral("feed"), QStringLiteral("plunge-feed"), QStringLiteral("tolerance")},
                          {QStringLiteral("spline")}, 1, 1, kUsage);
     const QString input = line.positional.front();
     const QString output = line.value(QStringLiteral("out"));
@@ -61,6 +89,7 @@ int RunGcode(const QStringList& args, std::FILE* out)
     const float ppi = line.values.contains(QStringLiteral("ppi"))
                           ? ParseFloat(line.value(QStringLiteral("ppi")), QStringLiteral("--ppi"))
                           : kDefaultPPI;
+    const GcodeOptions options = DialectOptions(line);
     Tprjcfg project;
     NewProject(project, QStringLiteral("untitled"), width, height, ppi); // checks the resolution
 
@@ -75,13 +104,14 @@ int RunGcode(const QStringList& args, std::FILE* out)
     loader.Import(input, painting, project.WidthPx, project.HeightPx);
 
     const LineDrawContext context{project.WidthPx, project.HeightPx, project.ppi};
-    const QByteArray text = GcodeText(painting, context);
-    WriteFileAtomic(output, text);
+    const GcodeFileStats written = WriteGcodeFile(painting, context, options, output);
 
-    const QString summary = QStringLiteral("lines: %1\ngcode lines: %2\npainted length: %3 mm\n")
-                                .arg(QString::number(painting.lines.size()),
-                                     QString::number(text.count('\n')),
-                                     QString::number(double(painting.PaintedLength), 'f', 4));
+    QString summary = QStringLiteral("lines: %1\ngcode lines: %2\npainted length: %3 mm\n")
+                          .arg(QString::number(painting.lines.size()), QString::number(written.Lines),
+                               QString::number(double(painting.PaintedLength), 'f', 4));
+    const QString skipped = PltSkippedSummary(loader.LastImport);
+    if (!skipped.isEmpty())
+        summary += skipped + QLatin1Char('\n');
     std::fputs(summary.toUtf8().constData(), out);
     return 0;
 }

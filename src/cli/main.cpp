@@ -8,7 +8,8 @@
 
 int main(int argc, char* argv[])
 {
-    // Text in PDFs needs fonts, and fonts need a GUI application; it never opens a window.
+    // Fonts (text in SVG drawings and exported PDFs) need a GUI application; it never opens a
+    // window: the offscreen platform gives one without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

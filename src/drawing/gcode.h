@@ -7,6 +7,11 @@
 //   "G00 X%4.4f Y%4.4f Z%4.4f"     a move (X, Y in millimetres, Z the tool height)
 //
 // Numbers always carry a decimal point, whatever the regional settings: machines read them so.
+//
+// The standard dialect is what common controllers (GRBL, LinuxCNC, Marlin) run: "G21" millimetres
+// and "G90" absolute coordinates first, travel with "G0" at a safe height, drawing or cutting with
+// "G1" at a feed rate, Z up positive, "M2" at the end. The same points are written, simplified
+// within a tolerance, each line's drawn points as one plunge-draw-lift block.
 
 #include "base/geometry.h"
 
@@ -28,6 +33,22 @@ inline constexpr double kGcodeTravelZ = -3.0;
 inline constexpr float kGcodeWidthZ = 0.2f;
 // Tool height of every point when heights are not shown.
 inline constexpr float kGcodeFlatZ = 1.0f;
+
+enum class GcodeDialect { Described, Standard };
+
+// Settings of the standard dialect; the described dialect has none.
+struct GcodeOptions {
+    GcodeDialect Dialect = GcodeDialect::Described;
+    double SafeZ = 5.0;       // travel height, mm
+    double DrawZ = 0.0;       // drawing or cutting height, mm (below SafeZ)
+    double Feed = 1000.0;     // drawing feed, mm/min
+    double PlungeFeed = 300.0; // feed down to DrawZ, mm/min
+    double Tolerance = 0.05;  // simplification, mm
+};
+
+// Throws tess::Error naming the setting when a value is not finite, a feed is not positive, the
+// tolerance is negative or DrawZ is not below SafeZ.
+void CheckGcodeOptions(const GcodeOptions& options);
 
 // Millimetres per picture pixel at a drawing resolution in pixels per inch.
 double GcodeScale(float drawingPPI);
@@ -58,5 +79,16 @@ void WriteGcodePath(const Tcp200& points, QStringList& list, TPointF PixelOffset
 // The drawing's G-code as a text file: the lines of DrawGcode, each ended by "\n". Built without
 // the string list, for drawings whose G-code runs to millions of lines.
 QByteArray GcodeText(TooPainting& painting, const LineDrawContext& context);
+// The same in either dialect.
+QByteArray GcodeText(TooPainting& painting, const LineDrawContext& context, const GcodeOptions& options);
+
+struct GcodeFileStats {
+    qint64 Lines = 0;
+    qint64 Bytes = 0;
+};
+// Writes the G-code as it is made into `file`, committed atomically: memory stays small however
+// long the text. Throws tess::Error naming the file (no file is left behind).
+GcodeFileStats WriteGcodeFile(TooPainting& painting, const LineDrawContext& context,
+                              const GcodeOptions& options, const QString& file);
 
 } // namespace tess

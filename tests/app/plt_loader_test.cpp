@@ -144,10 +144,10 @@ private slots:
         // The circle run continues without a gap from one line to the next.
         QCOMPARE(painting.lines[3].data.CP[0].P, painting.lines[2].data.CP[99].P);
         QCOMPARE(painting.lines[4].data.CP[0].P, painting.lines[3].data.CP[99].P);
-        QVERIFY(w.messageBox()->toPlainText().contains(QStringLiteral("drawing.plt: 105 lines imported")));
+        QVERIFY(w.messageBox()->toPlainText().contains(QStringLiteral("drawing.plt: 105 lines imported; 3 other commands skipped (IN 1, SP 2)")));
 
-        // The vector layer: cleared to the painting's transparent background (the border paths are
-        // gone from it until the next redraw), the strokes where the fit puts them.
+        // The vector layer at once: the crack paths (the border frame at x = 50) with the strokes
+        // over them where the fit puts them; so also the canvas, without waiting for a click.
         const QImage& layer = w.canvas()->VectorLayer()->Bitmap;
         const QImage shown = GrabCanvas(w);
         QCOMPARE(shown.size(), QSize(2000, 2000));
@@ -161,7 +161,9 @@ private slots:
             QVERIFY2(DarkNear(layer, p), qPrintable(QStringLiteral("layer %1,%2").arg(p.x).arg(p.y)));
             QVERIFY2(DarkNear(shown, p), qPrintable(QStringLiteral("canvas %1,%2").arg(p.x).arg(p.y)));
         }
-        const TPointF empty[] = {c, {c.x + r - 30, c.y}, {1000, 300}, {1000, 1700}, {50, 1000},
+        QVERIFY(DarkNear(layer, {50, 1000}));
+        QVERIFY(DarkNear(shown, {50, 1000}));
+        const TPointF empty[] = {c, {c.x + r - 30, c.y}, {1000, 300}, {1000, 1700}, {60, 1000},
                                  {FittedHatchMiddle(10).x + 9, 1450}};
         for (TPointF p : empty)
             QVERIFY2(Transparent(layer.pixel(int(p.x), int(p.y))), qPrintable(QStringLiteral("%1,%2").arg(p.x).arg(p.y)));
@@ -233,7 +235,8 @@ private slots:
             QStringList text;
             const char* reason;
         } bad[] = {
-            {"comma.plt", {QStringLiteral("PU0 0;"), QStringLiteral("PD10 10;"), QStringLiteral("PD100,50;")}, "line 3"},
+            // HP-GL (commas) with an odd number of coordinates
+            {"comma.plt", {QStringLiteral("PU0 0;"), QStringLiteral("PD10 10;"), QStringLiteral("PD100,50,7;")}, "line 3"},
             {"empty.plt", {}, "no pen command"},
             {"missing.plt", {}, ""},
         };

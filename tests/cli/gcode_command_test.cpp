@@ -118,10 +118,25 @@ TEST_F(GcodeCommand, ADrawingOfSeveralLongStrokes)
         ASSERT_TRUE(line == QLatin1String("G00 z-3") || line.startsWith(QLatin1String("G00 X"))) << line.toStdString();
 }
 
+TEST_F(GcodeCommand, StandardDialectAndRealHpgl)
+{
+    // pstoedit's HP-GL: commas, several commands a line; y up on paper.
+    const QString hpgl = Write(QStringLiteral("real.plt"), "IN;SC;PU;SP1;LT;\nPW1;PU0,0;PD100,0;PD100,50;\nPU;SP;EC;PG1;EC1;OE\n");
+    const QString printed = Run({hpgl, QStringLiteral("--out"), nc_, QStringLiteral("--size"), QStringLiteral("1000x1000"),
+                                 QStringLiteral("--dialect"), QStringLiteral("standard"), QStringLiteral("--feed"),
+                                 QStringLiteral("600"), QStringLiteral("--draw-z"), QStringLiteral("-1.5")});
+    EXPECT_TRUE(printed.contains(QLatin1String("10 other commands skipped (EC 2, IN 1, LT 1, OE 1, PG 1, PW 1, SC 1, SP 2)\n"))) << printed.toStdString();
+    // 1000 px at 50.8 ppi is 500 mm: the drawing spans (0,125)-(500,375) mm, the first edge at the
+    // bottom.
+    EXPECT_EQ(Output(), (QStringList{"(Tessarine drawing: millimetres, absolute, Z up)", "G21", "G90", "G0 Z5.000",
+                                     "G0 X0.000 Y375.000", "G1 Z-1.500 F300.000", "G1 X500.000 Y375.000 F600.000",
+                                     "G1 X500.000 Y125.000", "G0 Z5.000", "M2"}));
+}
+
 TEST_F(GcodeCommand, RefusesBadArgumentsAndFilesWithoutWriting)
 {
     Write(QStringLiteral("empty.plt"), QByteArray());
-    Write(QStringLiteral("bad.plt"), "PU0 0;\nPD10,10;\n");
+    Write(QStringLiteral("bad.plt"), "PU0 0;\nPD10,10,5;\n"); // an odd number of coordinates
     const QString keep = Write(QStringLiteral("kept.nc"), "keep");
     const QString out = QStringLiteral("--out");
     const QStringList cases[] = {
@@ -137,6 +152,11 @@ TEST_F(GcodeCommand, RefusesBadArgumentsAndFilesWithoutWriting)
         {plt_, out, keep, QStringLiteral("--tail"), QStringLiteral("inf")},
         {plt_, out, keep, QStringLiteral("--speed"), QStringLiteral("3")},
         {plt_, plt_, out, keep},
+        {plt_, out, keep, QStringLiteral("--dialect"), QStringLiteral("fanuc")},
+        {plt_, out, keep, QStringLiteral("--feed"), QStringLiteral("500")}, // described has no feed
+        {plt_, out, keep, QStringLiteral("--dialect"), QStringLiteral("standard"), QStringLiteral("--draw-z"), QStringLiteral("6")},
+        {plt_, out, keep, QStringLiteral("--dialect"), QStringLiteral("standard"), QStringLiteral("--tolerance"), QStringLiteral("-1")},
+        {plt_, out, keep, QStringLiteral("--dialect"), QStringLiteral("standard"), QStringLiteral("--plunge-feed"), QStringLiteral("0")},
         {dir_.filePath(QStringLiteral("missing.plt")), out, keep},
         {dir_.filePath(QStringLiteral("empty.plt")), out, keep},
         {dir_.filePath(QStringLiteral("bad.plt")), out, keep},

@@ -3,10 +3,12 @@
 #include "base/error.h"
 #include "base/random.h"
 #include "drawing/painting.h"
+#include "drawing/stroke.h"
 
 #include "line_fixtures.h"
 
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -56,7 +58,7 @@ TEST(ImportPlt, ScalesToFitAndCentres)
     EXPECT_EQ(Points(line), (std::vector<TPointF>{{0, 250}, {1000, 250}, {1000, 750}}));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(line.data.CP[i].PointType, kSharpPointType);
-    EXPECT_EQ(line.LineType, TLineType::LTbSPLine);
+    EXPECT_EQ(line.LineType, TLineType::LTpolyline) << "straight between the plotter's points";
     EXPECT_EQ(line.data.Color, 0xFF000000u);
     EXPECT_EQ(line.data.BaseWidth, 1.5f);
     EXPECT_EQ(line.data.HeadPct, 0.1f);
@@ -70,14 +72,62 @@ TEST(ImportPlt, ScalesToFitAndCentres)
     ASSERT_EQ(painting.lines.size(), 1u);
     EXPECT_EQ(Points(painting.lines[0]), (std::vector<TPointF>{{175, 0}, {225, 200}}));
     EXPECT_EQ(painting.lines[0].data.CP[0].PointType, kSmoothPointType);
+    EXPECT_EQ(painting.lines[0].LineType, TLineType::LTbSPLine);
+}
+
+// A five-point star without spline mode is drawn with sharp tips: no stroke reaches beyond its
+// points (a curve through them loops round every tip).
+TEST(ImportPlt, AStarWithoutSplineModeKeepsItsCorners)
+{
+    QStringList star{QStringLiteral("PU500 0;")};
+    for (int k = 1; k <= 5; ++k) {
+        const double a = -kPi / 2 + 4 * kPi / 5 * k;
+        star << QStringLiteral("PD%1 %2;").arg(std::lround(500 + 500 * std::cos(a))).arg(std::lround(500 + 500 * std::sin(a)));
+    }
+    star.first() = QStringLiteral("PU%1").arg(star.last().mid(2));
+    for (bool spline : {false, true}) {
+        TooPainting painting;
+        painting.BgColor = 0x00FFFFFF;
+        ImportPlt(painting, star, 1, 0.1f, 0.1f, spline, 300, 300);
+        ASSERT_EQ(painting.lines.size(), 1u);
+        painting.lines[0].Offset(TPointF{50, 50}); // the star spans (50,50)-(350,350)
+        painting.Prj.WidthPx = painting.Prj.HeightPx = 400;
+        QImage image(400, 400, QImage::Format_ARGB32);
+        painting.PaintToBitmap(image, LineDrawContext{400, 400, 50.8f});
+        if (qEnvironmentVariableIsSet("TESS_DEBUG_STAR"))
+            image.save(QStringLiteral("/tmp/star%1.png").arg(spline));
+        // Points a quarter and a half along each straight edge between the star's points.
+        auto inked = [&](QPointF p) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QRgb c = image.pixel(int(std::lround(p.x())) + dx, int(std::lround(p.y())) + dy);
+                    if (qAlpha(c) > 128 && qRed(c) < 128)
+                        return true;
+                }
+            return false;
+        };
+        int onEdges = 0, tested = 0;
+        const Tooline& line = painting.lines[0];
+        for (int i = 0; i + 1 < line.data.cpcount; ++i)
+            for (double t : {0.25, 0.5}) {
+                const TPointF a = line.data.CP[i].P, b = line.data.CP[i + 1].P;
+                onEdges += inked(QPointF(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)));
+                ++tested;
+            }
+        if (spline)
+            EXPECT_LT(onEdges, tested / 2) << "a spline rounds the tips off";
+        else
+            EXPECT_EQ(onEdges, tested) << "straight edges from tip to tip";
+    }
 }
 
 TEST(ImportPlt, PenUpStartsLinesAndLongRunsContinue)
 {
     TooPainting painting;
-    // Other commands and short or blank lines are ignored; case does not matter.
+    // Other commands and short or blank lines are ignored; case does not matter. (A line with a
+    // moving command such as PA makes the file HP-GL: hpgl_import_test.cpp.)
     ImportPlt(painting,
-              Lines("IN;\nSP1;\n\nPU0 0;\npd10 0;\nPa5 5;\nPD10 10;\nPU20 20;\npu30 30;\nPD40 40;\r\n"
+              Lines("IN;\nSP1;\n\nPU0 0;\npd10 0;\nPD10 10;\nPU20 20;\npu30 30;\nPD40 40;\r\n"
                     "Pu50 50;\nP\nPD\n"),
               1, 0.1f, 0.1f, false, 50, 50);
     ASSERT_EQ(painting.lines.size(), 4u);
@@ -138,25 +188,21 @@ TEST(ImportPlt, DrawingsWithoutWidthOrHeightAndExtremeCoordinates)
 
 TEST(ImportPlt, BadCommandsStopTheImportNamingTheLineAndChangeNothing)
 {
+    // A pen command outside the simple form makes the text HP-GL, where these are still errors.
     const struct {
         const char* text;
         const char* where;
     } cases[] = {
-        {"PU0 0;\nPD10,20;\n", "line 2"},          // commas
         {"PU0 0;\nPD1020;\n", "line 2"},           // no space
-        {"PU;\n", "line 1"},                       // no coordinates
-        {"PU0 0;\nPD 10 20;\n", "line 2"},         // a space before x
         {"PU0 0;\n\nPD10 2x;\n", "line 3"},
         {"PU0 0;\nPD10 ;\n", "line 2"},            // y missing
         {"PU2147483648 0;\n", "line 1"},           // beyond 32 bits
         {"PU-2147483649 0;\n", "line 1"},
         {"PU99999999999999999999999 0;\n", "line 1"},
-        {"PUnan 0;\n", "line 1"},
         {"PU0 inf;\n", "line 1"},
         {"PU1e3 0;\n", "line 1"},
         {"PU0x10 0;\n", "line 1"},
         {"PU- 0;\n", "line 1"},
-        {"PU0 0;\nPD5\t5;\n", "line 2"},
     };
     for (const auto& c : cases) {
         TooPainting painting = Sentinel();
