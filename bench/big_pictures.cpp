@@ -75,45 +75,6 @@ QByteArray ReferencePng(const QImage& image)
     return bytes;
 }
 
-void BM_SourceFiles_Reference(benchmark::State& state)
-{
-    Original();
-    Ready();
-    for (auto _ : state) {
-        QByteArray org = ReferencePng(Original());
-        QByteArray ready = ReferencePng(Ready());
-        benchmark::DoNotOptimize(org.data());
-        benchmark::DoNotOptimize(ready.data());
-    }
-}
-BENCHMARK(BM_SourceFiles_Reference)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-// The original is a PNG already: its bytes are kept; the ready picture is written at the fast level.
-void BM_SourceFiles_PngOriginal(benchmark::State& state)
-{
-    OriginalFile();
-    Ready();
-    for (auto _ : state) {
-        const tess::SourcePictureFiles files = tess::EncodeSourcePictures(
-            Original(), OriginalFile(), QStringLiteral("org.png"), Ready(), QStringLiteral("ready.png"));
-        benchmark::DoNotOptimize(files.Ready.data());
-    }
-}
-BENCHMARK(BM_SourceFiles_PngOriginal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// The original came from a JPEG: both pictures are encoded, side by side, at the fast level.
-void BM_SourceFiles_Encoded(benchmark::State& state)
-{
-    Original();
-    Ready();
-    for (auto _ : state) {
-        const tess::SourcePictureFiles files = tess::EncodeSourcePictures(
-            Original(), QByteArray(), QStringLiteral("org.png"), Ready(), QStringLiteral("ready.png"));
-        benchmark::DoNotOptimize(files.Ready.data());
-    }
-}
-BENCHMARK(BM_SourceFiles_Encoded)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
 // ---- Peak memory of the command-line commands --------------------------------------------------
 
 // tessarine-cli beside the benchmarks' folder, or where TESSARINE_CLI names it.
@@ -165,16 +126,26 @@ Project& BigProject()
         Project p;
         p.folder = p.dir.filePath(QStringLiteral("big"));
         p.picture = p.dir.filePath(QStringLiteral("picture.png"));
-        QFile f(p.picture);
-        p.ok = f.open(QIODevice::WriteOnly) && f.write(OriginalFile()) == OriginalFile().size();
-        f.close();
+        // The picture is made in a child process: a child's peak memory starts from its parent's
+        // size at the fork, so the benchmark process itself stays small until the commands ran
+        // (these benchmarks come first for that reason).
+        const pid_t maker = fork();
+        if (maker == 0) {
+            QFile f(p.picture);
+            const bool written = f.open(QIODevice::WriteOnly) && f.write(OriginalFile()) == OriginalFile().size();
+            f.close();
+            _exit(written ? 0 : 1);
+        }
+        int status = 1;
+        p.ok = maker > 0 && waitpid(maker, &status, 0) == maker && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         const QList<QStringList> steps = {
             {QStringLiteral("new"), p.folder, QStringLiteral("--size"), QStringLiteral("8000x6000")},
             {QStringLiteral("source"), p.folder, p.picture},
             {QStringLiteral("draw"), p.folder, QStringLiteral("polyline"), QStringLiteral("0,3000 8000,3100")},
             {QStringLiteral("draw"), p.folder, QStringLiteral("polyline"), QStringLiteral("4000,0 4100,6000")},
             {QStringLiteral("trim"), p.folder},
-            {QStringLiteral("fill"), p.folder, QStringLiteral("--region"), QStringLiteral("0")},
+            {QStringLiteral("fill"), p.folder, QStringLiteral("--region"), QStringLiteral("0"), QStringLiteral("--size"),
+             QStringLiteral("60")},
         };
         for (const QStringList& s : steps)
             p.ok = p.ok && RunPeakRss(s) >= 0;
@@ -218,7 +189,48 @@ TESS_COMMAND_RSS(source, false, QStringLiteral("source"), Folder(), BigProject()
 TESS_COMMAND_RSS(info, false, QStringLiteral("info"), Folder())
 TESS_COMMAND_RSS(draw, false, QStringLiteral("draw"), Folder(), QStringLiteral("tearer"), QStringLiteral("100,100 300,200"))
 TESS_COMMAND_RSS(regions, false, QStringLiteral("regions"), Folder())
-TESS_COMMAND_RSS(fill, false, QStringLiteral("fill"), Folder(), QStringLiteral("--region"), QStringLiteral("1"))
+TESS_COMMAND_RSS(fill, false, QStringLiteral("fill"), Folder(), QStringLiteral("--region"), QStringLiteral("1"),
+                 QStringLiteral("--size"), QStringLiteral("60"))
 TESS_COMMAND_RSS(tile_mosaic, false, QStringLiteral("tile-mosaic"), Folder())
+
+
+void BM_SourceFiles_Reference(benchmark::State& state)
+{
+    Original();
+    Ready();
+    for (auto _ : state) {
+        QByteArray org = ReferencePng(Original());
+        QByteArray ready = ReferencePng(Ready());
+        benchmark::DoNotOptimize(org.data());
+        benchmark::DoNotOptimize(ready.data());
+    }
+}
+BENCHMARK(BM_SourceFiles_Reference)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The original is a PNG already: its bytes are kept; the ready picture is written at the fast level.
+void BM_SourceFiles_PngOriginal(benchmark::State& state)
+{
+    OriginalFile();
+    Ready();
+    for (auto _ : state) {
+        const tess::SourcePictureFiles files = tess::EncodeSourcePictures(
+            Original(), OriginalFile(), QStringLiteral("org.png"), Ready(), QStringLiteral("ready.png"));
+        benchmark::DoNotOptimize(files.Ready.data());
+    }
+}
+BENCHMARK(BM_SourceFiles_PngOriginal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The original came from a JPEG: both pictures are encoded, side by side, at the fast level.
+void BM_SourceFiles_Encoded(benchmark::State& state)
+{
+    Original();
+    Ready();
+    for (auto _ : state) {
+        const tess::SourcePictureFiles files = tess::EncodeSourcePictures(
+            Original(), QByteArray(), QStringLiteral("org.png"), Ready(), QStringLiteral("ready.png"));
+        benchmark::DoNotOptimize(files.Ready.data());
+    }
+}
+BENCHMARK(BM_SourceFiles_Encoded)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
