@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include "app/auto_crack_dialog.h"
 #include "app/layer_view.h"
 #include "app/main_window.h"
 #include "app/plt_loader_dialog.h"
@@ -347,6 +348,8 @@ MainMenu* BuildMainMenu(MainWindow& window)
                      &QAction::triggered, commands, &MainMenu::LayTilesClick);
     tools->addSeparator();
     AddButtonEntry(tools, window, "Button_Rebuild", QStringLiteral("Re&build Regions"), "Action_Rebuild");
+    QObject::connect(AddOwnEntry(tools, QStringLiteral("A&uto Crack..."), "Action_AutoCrack"), &QAction::triggered,
+                     commands, [&window] { ShowAutoCrackDialog(window); });
     AddButtonEntry(tools, window, "Button_TilePlanner", QStringLiteral("Tile Pla&nner..."), "Action_TilePlanner");
     AddButtonEntry(tools, window, "Button_AutoFillAll", QStringLiteral("&Auto Fill All Regions"), "Action_AutoFillAll");
     AddButtonEntry(tools, window, "Button_PhotoMosaic", QStringLiteral("P&hoto Mosaic Maker..."), "Action_PhotoMosaic");

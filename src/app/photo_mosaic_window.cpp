@@ -3,8 +3,10 @@
 #include "app/image_view.h"
 #include "base/error.h"
 #include "base/settings.h"
+#include "crack/border_frame.h"
 #include "imaging/photo_library.h"
 #include "imaging/photo_mosaic.h"
+#include "imaging/photo_mosaic_run.h"
 #include "project/document.h"
 
 #include <QCheckBox>
@@ -95,6 +97,20 @@ PhotoMosaicWindow::PhotoMosaicWindow(Document& doc, PhotoLibrary& library, const
     auto* adjLabel = new QLabel(QStringLiteral("RGBAdj"), renderGroup);
     adjLabel->setObjectName(QStringLiteral("Label_RGBAdj"));
     form->addRow(adjLabel, adjLevel_);
+    maxUses_ = new QSpinBox(renderGroup);
+    maxUses_->setObjectName(QStringLiteral("NumberBox_maxuses"));
+    maxUses_->setRange(0, kMaxPhotos);
+    maxUses_->setSpecialValueText(QStringLiteral("no limit"));
+    maxUses_->setValue(kDefaultMaxUses);
+    maxUses_->setToolTip(QStringLiteral("The most regions one photo may fill (0: no limit)"));
+    form->addRow(QStringLiteral("Max uses per photo"), maxUses_);
+    minDistance_ = new QSpinBox(renderGroup);
+    minDistance_->setObjectName(QStringLiteral("NumberBox_mindistance"));
+    minDistance_->setRange(0, 100000);
+    minDistance_->setSuffix(QStringLiteral(" px"));
+    minDistance_->setValue(int(kDefaultMinDistance));
+    minDistance_->setToolTip(QStringLiteral("The least distance between the centres of two regions that show the same photo"));
+    form->addRow(QStringLiteral("Min distance"), minDistance_);
     rg->addLayout(form);
 
     renderAll_ = MakeButton(QStringLiteral("Render All >>"), "Button2", renderGroup);
@@ -260,10 +276,10 @@ void PhotoMosaicWindow::StartRender(int first, int last, bool ready)
         doc_.MosaicBitmap.fill(0x00000000u);
     }
     // The worker gets copies of what it reads; the document may change while it runs.
-    std::vector<std::vector<TPointF>> outlines;
-    outlines.reserve(std::size_t(last - first + 1));
+    std::vector<TRegionJob> jobs;
+    jobs.reserve(std::size_t(last - first + 1));
     for (int k = first; k <= last; ++k)
-        outlines.push_back(doc_.Network.CrackRegions[std::size_t(k)].pn);
+        jobs.push_back({k, doc_.Network.CrackRegions[std::size_t(k)].pn});
     const QImage source = doc_.SrcReadyBitmap;
     const QSize target = doc_.MosaicBitmap.size();
     renderTarget_ = target;
@@ -271,6 +287,10 @@ void PhotoMosaicWindow::StartRender(int first, int last, bool ready)
     params.RegionSampleSize = settings_.RegionSampleSize;
     params.PhotoSampleSize = settings_.PhotoSampleSize;
     params.Adjust = adjLevel_->value();
+    params.MaxUses = maxUses_->value();
+    params.MinDistance = minDistance_->value();
+    if (const std::optional<TRectF> frame = BorderFrame(doc_.Network))
+        params.Frame = QRectF(QPointF(frame->Left, frame->Top), QPointF(frame->Right, frame->Bottom));
 
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     const std::shared_ptr<std::atomic<bool>> cancel = cancel_;
@@ -280,25 +300,56 @@ void PhotoMosaicWindow::StartRender(int first, int last, bool ready)
     lastMosaicSignal_ = QDateTime::currentMSecsSinceEpoch();
 
     QPointer<PhotoMosaicWindow> self(this);
-    render_->setFuture(QtConcurrent::run([self, first, outlines, source, target, library, params, cancel, ready, total] {
-        for (int i = 0; i < total; ++i) {
-            if (cancel->load())
-                return;
-            auto r = std::make_shared<TRegionRender>();
-            try {
-                *r = RenderRegionPhoto(first + i, outlines[std::size_t(i)], source, *library, target, params);
-            } catch (const std::exception& e) {
-                r->Work.RegionIndex = first + i;
-                r->Log << QStringLiteral("region %1: %2").arg(first + i).arg(QString::fromUtf8(e.what()));
-            }
+    render_->setFuture(QtConcurrent::run([self, jobs = std::move(jobs), source, target, library, params, cancel, ready, total] {
+        // First every region is searched (progress "searching"), then the pieces arrive in order.
+        TPhotoMosaicRunControl control;
+        control.Cancel = cancel.get();
+        control.Searched = [self](int done, int all) {
             QMetaObject::invokeMethod(
-                self.data(), [self, r, ready, i, total] {
+                self.data(), [self, done, all] {
                     if (self)
-                        self->RegionRendered(r, ready, i + 1, total);
+                        self->ShowSearchProgress(done, all);
                 },
                 Qt::QueuedConnection);
+        };
+        int rendered = 0;
+        control.Rendered = [&](TRegionRender& render) {
+            auto r = std::make_shared<TRegionRender>(std::move(render));
+            const int done = ++rendered;
+            QMetaObject::invokeMethod(
+                self.data(), [self, r, ready, done, total] {
+                    if (self)
+                        self->RegionRendered(r, ready, done, total);
+                },
+                Qt::QueuedConnection);
+        };
+        QStringList closing;
+        try {
+            const TPhotoMosaicSummary summary = RenderPhotoMosaic(jobs, source, *library, target, params, control);
+            if (!summary.Cancelled) {
+                closing = SummaryLines(summary, params.MaxUses);
+                if (!summary.MissingPhotos.isEmpty())
+                    closing << QStringLiteral("%1 region(s) left white; these photos cannot be read: %2")
+                                   .arg(summary.UndrawnRegions)
+                                   .arg(summary.MissingPhotos.join(QStringLiteral(", ")));
+            }
+        } catch (const std::exception& e) {
+            closing << QString::fromUtf8(e.what());
         }
+        if (!closing.isEmpty())
+            QMetaObject::invokeMethod(
+                self.data(), [self, closing] {
+                    if (self)
+                        self->Log(closing);
+                },
+                Qt::QueuedConnection);
     }));
+}
+
+void PhotoMosaicWindow::ShowSearchProgress(int done, int total)
+{
+    ShowProgress(renderProgress_, renderLabel_, done, total);
+    renderLabel_->setText(QStringLiteral("searching %1 / %2").arg(done).arg(total));
 }
 
 void PhotoMosaicWindow::RegionRendered(const std::shared_ptr<TRegionRender>& r, bool ready, int done, int total)

@@ -3,9 +3,10 @@
 // crack network with photo pieces into the document's MosaicBitmap; the "Photo Library" group
 // loads, chooses, builds and saves the photo library it renders from.
 //
-// Rendering runs on a worker thread, one region after the other in increasing order; each region's
-// piece is laid onto MosaicBitmap on the user-interface thread in that order, so the result is the
-// one of a plain loop. The window stays responsive, shows progress and can cancel between regions.
+// Rendering runs on a worker thread: every region of the range is searched first (spread over the
+// processor's cores), photos are assigned under "Max uses per photo" and "Min distance", and each
+// region's piece is laid onto MosaicBitmap on the user-interface thread in increasing order. The
+// window stays responsive, shows progress and can cancel between regions.
 
 #include "app/photo_library_window.h"
 #include "app/prompts.h"
@@ -84,6 +85,7 @@ private:
     // Renders regions first..last (inclusive, increasing) on the worker; `ready` adds "kReady".
     void StartRender(int first, int last, bool ready);
     void RegionRendered(const std::shared_ptr<TRegionRender>& r, bool ready, int done, int total);
+    void ShowSearchProgress(int done, int total);
     void RenderDone();
     void BuildFinished(bool built, const QString& message);
     void Log(const QStringList& lines);
@@ -110,6 +112,8 @@ private:
     QSpinBox* idStart_ = nullptr;
     QSpinBox* idEnd_ = nullptr;
     QDoubleSpinBox* adjLevel_ = nullptr;
+    QSpinBox* maxUses_ = nullptr;     // "Max uses per photo", 0 = no limit
+    QSpinBox* minDistance_ = nullptr; // "Min distance" in pixels between regions showing one photo
     QCheckBox* transparentBg_ = nullptr;
     ImageView* regionSrc_ = nullptr;
     ImageView* regionMask_ = nullptr;

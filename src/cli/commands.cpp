@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "base/error.h"
+#include "cli/autocrack_command.h"
 #include "cli/demo_command.h"
 #include "cli/fill_command.h"
 #include "cli/gcode_command.h"
@@ -54,8 +55,10 @@ const char* const kUsage =
     "      the design at its true size: frame, crack paths, region numbers, cells with tile codes\n"
     "  photolib LIB PHOTO...\n"
     "      build a photo library from the pictures and save it as LIB and LIB.list\n"
-    "  photo-mosaic DIR --lib LIB [--range A:B] [--adjust X] [--out PNG]\n"
-    "      render regions A..B (default all) as a photo mosaic; one line per region\n"
+    "  photo-mosaic DIR --lib LIB [--range A:B] [--adjust X] [--max-uses N] [--min-distance PX]\n"
+    "               [--colour-space rgb|lab] [--out PNG]\n"
+    "      render regions A..B (default all) as a photo mosaic; one line per region, then the\n"
+    "      photos used, the largest repeat and the mean colour error\n"
     "  tile-mosaic DIR [--tilelib NAME] [--dither D] [--out PNG] [--bom CSV]\n"
     "      read the cell colours from the source picture, choose the tiles (dithering when D\n"
     "      is given) and save the plan; --out the mosaic picture, --bom the bill of materials\n"
@@ -67,6 +70,9 @@ const char* const kUsage =
     "      the printable work plan (PDF): cover, assembly map, the design over pages at\n"
     "      scale S (1 = full size), colour key and bill of materials; --tint prints the\n"
     "      colours lightly under the codes. Default file: Workplans/<project name>.pdf\n"
+    "  autocrack DIR --regions N [--compactness C] [--smooth S] [--seed K] [--keep-lines]\n"
+    "      cut the source picture into about N pieces that follow its shapes and make\n"
+    "      their borders the crack network (--keep-lines: drawn lines stay as borders)\n"
     "  demo OUTDIR\n"
     "      build a complete design from built-in data only and print where the pictures are\n";
 
@@ -77,7 +83,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"new", RunNew}, {"source", RunSource}, {"info", RunInfo}, {"draw", RunDraw}, {"trim", RunTrim}, {"regions", RunRegions}, {"gcode", RunGcode}, {"tile-mosaic", RunTileMosaic}, {"tilelibs", RunTilelibs}, {"photolib", RunPhotolib}, {"photo-mosaic", RunPhotoMosaic}, {"fill", RunFill}, {"demo", RunDemo}, {"workplan", RunWorkplan},
-    {"import-svg", RunImportSvg}, {"export", RunExport},
+    {"import-svg", RunImportSvg}, {"export", RunExport}, {"autocrack", RunAutocrack},
 };
 
 } // namespace

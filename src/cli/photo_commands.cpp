@@ -5,20 +5,20 @@
 #include "base/settings.h"
 #include "cli/args.h"
 #include "cli/project_commands.h"
+#include "crack/border_frame.h"
 #include "imaging/photo_library.h"
 #include "imaging/photo_mosaic.h"
+#include "imaging/photo_mosaic_run.h"
 #include "project/document.h"
 #include "project/project_folder.h"
 
 #include <QFileInfo>
 
 #include <climits>
+#include <cmath>
+#include <vector>
 
 namespace tess::cli {
-
-namespace {
-
-} // namespace
 
 int RunPhotolib(const QStringList& args, std::FILE* out)
 {
@@ -34,8 +34,11 @@ int RunPhotolib(const QStringList& args, std::FILE* out)
 
 int RunPhotoMosaic(const QStringList& args, std::FILE* out)
 {
-    const QString usage = QStringLiteral("tessarine-cli photo-mosaic DIR --lib LIB [--range A:B] [--adjust X] [--out PNG]");
-    const CommandLine cl = ParseCommandLine(args, {QStringLiteral("lib"), QStringLiteral("range"), QStringLiteral("adjust"), QStringLiteral("out")},
+    const QString usage = QStringLiteral("tessarine-cli photo-mosaic DIR --lib LIB [--range A:B] [--adjust X] [--max-uses N] "
+                                         "[--min-distance PX] [--colour-space rgb|lab] [--out PNG]");
+    const CommandLine cl = ParseCommandLine(args,
+                                            {QStringLiteral("lib"), QStringLiteral("range"), QStringLiteral("adjust"), QStringLiteral("out"),
+                                             QStringLiteral("max-uses"), QStringLiteral("min-distance"), QStringLiteral("colour-space")},
                                             {}, 1, 1, usage);
     if (!cl.has(QStringLiteral("lib")))
         throw Error(QStringLiteral("option --lib is required (usage: %1)").arg(usage));
@@ -43,10 +46,32 @@ int RunPhotoMosaic(const QStringList& args, std::FILE* out)
     TPhotoMosaicParams params;
     params.RegionSampleSize = settings.RegionSampleSize;
     params.PhotoSampleSize = settings.PhotoSampleSize;
+    params.MaxUses = kDefaultMaxUses;
+    params.MinDistance = kDefaultMinDistance;
     if (cl.has(QStringLiteral("adjust"))) {
         params.Adjust = ParseFloat(cl.value(QStringLiteral("adjust")), QStringLiteral("--adjust"));
         if (params.Adjust < 0 || params.Adjust > 1)
             throw Error(QStringLiteral("--adjust: %1 lies outside 0..1").arg(cl.value(QStringLiteral("adjust"))));
+    }
+    if (cl.has(QStringLiteral("max-uses"))) {
+        params.MaxUses = ParseInt(cl.value(QStringLiteral("max-uses")), QStringLiteral("--max-uses"));
+        if (params.MaxUses < 0)
+            throw Error(QStringLiteral("--max-uses: %1 is negative (0 means no limit)").arg(params.MaxUses));
+    }
+    if (cl.has(QStringLiteral("min-distance"))) {
+        const float d = ParseFloat(cl.value(QStringLiteral("min-distance")), QStringLiteral("--min-distance"));
+        if (!(d >= 0) || !std::isfinite(d))
+            throw Error(QStringLiteral("--min-distance: %1 is not a distance of 0 pixels or more").arg(cl.value(QStringLiteral("min-distance"))));
+        params.MinDistance = d;
+    }
+    if (cl.has(QStringLiteral("colour-space"))) {
+        const QString space = cl.value(QStringLiteral("colour-space"));
+        if (space == QLatin1String("rgb"))
+            params.ColourSpace = MatchColourSpace::Rgb;
+        else if (space == QLatin1String("lab"))
+            params.ColourSpace = MatchColourSpace::Lab;
+        else
+            throw Error(QStringLiteral("--colour-space: expected rgb or lab, got \"%1\"").arg(space));
     }
     const QString outName = cl.value(QStringLiteral("out"));
     if (!outName.isEmpty())
@@ -71,15 +96,19 @@ int RunPhotoMosaic(const QStringList& args, std::FILE* out)
             throw Error(regions == 0 ? QStringLiteral("--range: the project has no regions")
                                      : QStringLiteral("--range: %1 lies outside the project's regions 0..%2").arg(text).arg(regions - 1));
     }
+    if (first > last)
+        return 0;
 
-    for (int k = first; k <= last; ++k) {
-        const TRegionRender r = RenderRegionPhoto(k, doc.Network.CrackRegions[std::size_t(k)].pn, doc.SrcReadyBitmap, library,
-                                                  doc.MosaicBitmap.size(), params);
+    if (const std::optional<TRectF> frame = BorderFrame(doc.Network))
+        params.Frame = QRectF(QPointF(frame->Left, frame->Top), QPointF(frame->Right, frame->Bottom));
+    std::vector<TRegionJob> jobs;
+    for (int k = first; k <= last; ++k)
+        jobs.push_back({k, doc.Network.CrackRegions[std::size_t(k)].pn});
+    TPhotoMosaicRunControl control;
+    control.Rendered = [&](TRegionRender& r) {
+        const int k = r.Work.RegionIndex;
         if (r.Piece)
             DrawPhotoPiece(doc.MosaicBitmap, *r.Piece);
-        for (const QString& line : r.Log)
-            if (line.startsWith(QLatin1String("photo ")))
-                std::fprintf(stderr, "tessarine-cli: %s\n", line.toUtf8().constData());
         if (r.Choice)
             Print(out, ChoiceLine(k, *r.Choice) + QLatin1Char('\n'));
         else if (!r.Work.Valid)
@@ -88,7 +117,15 @@ int RunPhotoMosaic(const QStringList& args, std::FILE* out)
             Print(out, QStringLiteral("region %1 skipped: its sample holds no pixel\n").arg(k));
         else
             Print(out, QStringLiteral("region %1 skipped: no photo sample is large enough for it\n").arg(k));
-    }
+    };
+    const TPhotoMosaicSummary summary = RenderPhotoMosaic(jobs, doc.SrcReadyBitmap, library, doc.MosaicBitmap.size(), params, control);
+    for (const QString& line : SummaryLines(summary, params.MaxUses))
+        Print(out, line + QLatin1Char('\n'));
+    // A region left white is a failed render: nothing is written, and the photos are named.
+    if (!summary.MissingPhotos.isEmpty())
+        throw Error(QStringLiteral("%1 region(s) could not be drawn; these photos cannot be read: %2")
+                        .arg(summary.UndrawnRegions)
+                        .arg(summary.MissingPhotos.join(QStringLiteral(", "))));
     if (!outName.isEmpty())
         SavePictureFile(doc.MosaicBitmap, outName);
     return 0;

@@ -3,6 +3,8 @@
 #include "base/binary_io.h"
 #include "base/error.h"
 #include "imaging/bitmap_ops.h"
+#include "imaging/photo_flatten.h"
+#include "imaging/photo_paths.h"
 #include "imaging/photo_picture.h"
 
 #include <QFile>
@@ -19,7 +21,7 @@ TPattern PhotoSample(const QImage& picture, int side)
     if (side < 1 || side > kPatternSide)
         throw Error(QStringLiteral("photo sample side %1 lies outside 1..%2").arg(side).arg(kPatternSide));
     QImage small;
-    ScaleToFill(picture, small, side, side);
+    ScaleToFill(FlattenPhoto(picture), small, side, side);
     if (small.isNull()) {
         // An empty picture samples as white rather than as an unsampled record.
         small = QImage(side, side, QImage::Format_ARGB32);
@@ -170,7 +172,7 @@ void WritePhotoLib(const QString& path, const TPhotoLibContent& content)
 
     QByteArray list;
     for (const QString& line : content.Paths) {
-        list += line.toUtf8();
+        list += StoredPhotoPath(line).toUtf8();
         list += '\n';
     }
     out.Write(out.list_, list.constData(), list.size());
@@ -215,6 +217,8 @@ TPhotoLibContent ReadPhotoLib(const QString& path)
     if (!listFile.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1: cannot be opened (%2)").arg(listPath, listFile.errorString()));
     content.Paths = SplitListText(listFile.readAll());
+    for (QString& line : content.Paths)
+        line = ResolveListedPhotoPath(line, path);
     if (content.Paths.size() < count)
         throw Error(QStringLiteral("%1: %2 lines; the library holds %3 photos").arg(listPath).arg(content.Paths.size()).arg(count));
     return content;
@@ -225,7 +229,7 @@ PhotoLibrary::PhotoLibrary() : content_(std::make_shared<const TPhotoLibContent>
 void PhotoLibrary::ChoosePhotos(const QStringList& paths)
 {
     TPhotoLibContent c;
-    c.Paths = paths;
+    c.Paths = StoredPhotoPaths(paths);
     Replace(std::move(c));
 }
 

@@ -2,6 +2,8 @@
 
 #include "base/error.h"
 #include "imaging/bitmap_ops.h"
+#include "imaging/lab_colour.h"
+#include "imaging/photo_flatten.h"
 #include "imaging/photo_picture.h"
 #include "imaging/placement_search.h"
 
@@ -13,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <thread>
 
 namespace tess {
 
@@ -137,10 +138,12 @@ TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QIma
             p.setTransform(pictureToSample);
             p.drawImage(sourceRect, source, sourceRect);
         }
+        // The mask is the region's own sample pixels, those whose centre lies inside the turned
+        // outline: a smoothed edge would add a ring of pixels from outside the region to every
+        // score.
         QImage mask = NewPicture(s, s, 0xFF000000u);
         {
             QPainter p(&mask);
-            p.setRenderHint(QPainter::Antialiasing);
             p.setTransform(pictureToSample);
             p.fillPath(w.OutlinePath, Qt::white);
         }
@@ -155,127 +158,6 @@ TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QIma
 
 // ---------------------------------------------------------------------------------------------
 // The search
-
-namespace {
-
-struct Best {
-    std::int32_t mean = kNoMeanScore;
-    int photo = -1;
-    int turn = -1;
-    TMatchResult match;
-
-    // The sequential order's winner: smaller mean, then earlier photo, then earlier turn.
-    bool Before(const Best& o) const
-    {
-        if (mean != o.mean)
-            return mean < o.mean;
-        if (photo != o.photo)
-            return photo < o.photo;
-        return turn < o.turn;
-    }
-};
-
-std::optional<TPhotoChoice> ToChoice(const Best& b)
-{
-    if (b.photo < 0)
-        return std::nullopt;
-    return TPhotoChoice{b.photo, b.turn, b.match};
-}
-
-std::optional<TPhotoChoice> SearchReference(std::span<const TPattern> turns, std::span<const TPattern> photos,
-                                            const ColorTables& tables)
-{
-    Best best;
-    for (std::size_t p = 0; p < photos.size(); ++p) {
-        for (std::size_t t = 0; t < turns.size(); ++t) {
-            if (turns[t].Count <= 0)
-                continue;
-            const std::optional<TMatchResult> m = FindBestPlacement(tables, turns[t], photos[p]);
-            if (m && m->MeanScore < best.mean)
-                best = {m->MeanScore, int(p), int(t), *m};
-        }
-    }
-    return ToChoice(best);
-}
-
-// Photos in chunks of this many are handed to the threads in increasing order.
-constexpr int kPhotosPerChunk = 4;
-
-std::optional<TPhotoChoice> SearchFast(std::span<const TPattern> turns, std::span<const TPattern> photos, int threads)
-{
-    std::vector<std::optional<PlacementSearch>> searches(turns.size());
-    for (std::size_t t = 0; t < turns.size(); ++t)
-        if (turns[t].Count > 0)
-            searches[t].emplace(turns[t]);
-
-    const int photoCount = int(photos.size());
-    std::atomic<int> nextChunk{0};
-    // The smallest mean any thread has found. A thread may use it only inclusively (a later photo's
-    // mean must not hide an equal mean of an earlier photo); its own best, found on earlier photos
-    // than the ones it takes next, it uses strictly.
-    std::atomic<std::int32_t> sharedMean{kNoMeanScore};
-
-    const auto work = [&](Best& best) {
-        for (;;) {
-            const int first = nextChunk.fetch_add(kPhotosPerChunk);
-            if (first >= photoCount)
-                return;
-            const int last = std::min(photoCount, first + kPhotosPerChunk);
-            for (int p = first; p < last; ++p) {
-                const PreparedPhoto prepared(photos[std::size_t(p)]); // once for the six turns
-                for (std::size_t t = 0; t < searches.size(); ++t) {
-                    const std::optional<PlacementSearch>& s = searches[t];
-                    if (!s || !s->Searchable())
-                        continue;
-                    // Score div Count < M exactly when Score < M x Count.
-                    const std::int64_t n = s->Count();
-                    const std::int64_t limit = std::min(std::int64_t(best.mean) * n, (std::int64_t(sharedMean.load()) + 1) * n);
-                    const std::optional<TMatchResult> m = s->Find(prepared, limit);
-                    if (!m || m->MeanScore >= best.mean)
-                        continue;
-                    best = {m->MeanScore, p, int(t), *m};
-                    std::int32_t seen = sharedMean.load();
-                    while (best.mean < seen && !sharedMean.compare_exchange_weak(seen, best.mean)) {
-                    }
-                }
-            }
-        }
-    };
-
-    int n = threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
-    n = std::clamp(n, 1, std::max(1, (photoCount + kPhotosPerChunk - 1) / kPhotosPerChunk));
-    std::vector<Best> bests(static_cast<std::size_t>(n));
-    if (n == 1) {
-        work(bests[0]);
-    } else {
-        std::vector<std::thread> pool;
-        pool.reserve(std::size_t(n - 1));
-        for (int i = 1; i < n; ++i)
-            pool.emplace_back(work, std::ref(bests[std::size_t(i)]));
-        work(bests[0]);
-        for (std::thread& th : pool)
-            th.join();
-    }
-    Best best;
-    for (const Best& b : bests)
-        if (b.photo >= 0 && (best.photo < 0 || b.Before(best)))
-            best = b;
-    return ToChoice(best);
-}
-
-} // namespace
-
-std::optional<TPhotoChoice> SearchPhotoSamples(std::span<const TPattern> turns, std::span<const TPattern> photos,
-                                               const TPhotoSearchOptions& options)
-{
-    if (options.Mode == PhotoSearchMode::Reference) {
-        if (options.Tables)
-            return SearchReference(turns, photos, *options.Tables);
-        const ColorTables tables;
-        return SearchReference(turns, photos, tables);
-    }
-    return SearchFast(turns, photos, options.Threads);
-}
 
 std::optional<TPhotoChoice> SearchPhotoLib(const TRegionWork& work, const TPhotoLibContent& library, const TPhotoSearchOptions& options)
 {
@@ -428,7 +310,8 @@ TPhotoPiece BuildPiece(const TRegionWork& work, const TPhotoChoice& choice, cons
         p.drawPath(work.OutlinePath);
         p.drawRect(piece.Clip);
     }
-    // Cut to the outline: every pixel the filled outline does not touch becomes transparent.
+    // Cut to the outline: each pixel keeps the share of it that lies inside the outline, so that
+    // nothing of the piece shows outside its region (nor outside the frame the regions fill).
     QImage mask(piece.Picture.size(), QImage::Format_Alpha8);
     mask.fill(0);
     {
@@ -440,9 +323,12 @@ TPhotoPiece BuildPiece(const TRegionWork& work, const TPhotoChoice& choice, cons
     for (int y = 0; y < mask.height(); ++y) {
         const std::uint8_t* m = mask.constScanLine(y);
         auto* row = reinterpret_cast<TAlphaColor*>(piece.Picture.scanLine(y));
-        for (int x = 0; x < mask.width(); ++x)
+        for (int x = 0; x < mask.width(); ++x) {
             if (m[x] == 0)
                 row[x] = 0;
+            else if (m[x] != 255)
+                row[x] = (((row[x] >> 24) * m[x] + 127) / 255) << 24 | (row[x] & 0x00FFFFFFu);
+        }
     }
     return piece;
 }
@@ -453,7 +339,7 @@ TPhotoPiece MakePhotoPiece(const TRegionWork& work, const TPhotoChoice& choice, 
                            int photoSampleSide, double adjust, QSize targetSize)
 {
     const PieceGeometry geo = Geometry(work, choice, photoSampleSide, targetSize);
-    return BuildPiece(work, choice, photoSample, ToArgb32(photoSquare), QRectF(0, 0, geo.A, geo.A), geo, adjust);
+    return BuildPiece(work, choice, photoSample, FlattenPhoto(photoSquare), QRectF(0, 0, geo.A, geo.A), geo, adjust);
 }
 
 void DrawPhotoPiece(QImage& target, const TPhotoPiece& piece)
@@ -472,23 +358,41 @@ TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, cons
     out.Work = PrepareRegion(k, outline, source, params.RegionSampleSize, out.Log);
     if (!out.Work.Valid || out.Work.CurrentSample().Count <= 0)
         return out;
-    out.Choice = SearchPhotoLib(out.Work, library, params.Search);
+    if (params.ColourSpace == MatchColourSpace::Lab) {
+        std::vector<TPattern> turns, photos;
+        for (const TPattern& t : out.Work.TurnSamples)
+            turns.push_back(ToLabPattern(t));
+        for (const TPattern& p : library.Samples)
+            photos.push_back(ToLabPattern(p));
+        out.Choice = SearchPhotoSamples(turns, photos, params.Search);
+    } else {
+        out.Choice = SearchPhotoLib(out.Work, library, params.Search);
+    }
     if (!out.Choice) {
         out.Log << QStringLiteral("region %1: no photo sample is large enough for it").arg(k);
         return out;
     }
-    const TPhotoChoice& choice = *out.Choice;
-    out.Log << ChoiceLine(k, choice);
+    CutChosenPiece(out, library, targetSize, params);
+    return out;
+}
+
+void CutChosenPiece(TRegionRender& out, const TPhotoLibContent& library, QSize targetSize, const TPhotoMosaicParams& params)
+{
+    const TPhotoChoice& choice = out.Choice.value();
+    out.Log << ChoiceLine(out.Work.RegionIndex, choice);
 
     const PieceGeometry geo = Geometry(out.Work, choice, params.PhotoSampleSize, targetSize);
     const QString path = library.Paths.value(choice.Photo);
     QRectF covered;
     QString error;
-    const QImage photo = ReadPhotoArea(path, geo.A, PhotoAreaNeeded(geo), covered, error);
-    if (photo.isNull())
+    const QImage photo = FlattenPhoto(ReadPhotoArea(path, geo.A, PhotoAreaNeeded(geo), covered, error));
+    if (photo.isNull()) {
         out.Log << QStringLiteral("photo %1 (%2): %3").arg(choice.Photo).arg(path, error);
+        out.PhotoError = error.isEmpty() ? QStringLiteral("cannot be read") : error;
+    }
     out.Piece = BuildPiece(out.Work, choice, library.Samples.at(std::size_t(choice.Photo)), photo, covered, geo, params.Adjust);
-    return out;
+    if (!params.Frame.isEmpty())
+        out.Piece->Clip = out.Piece->Clip.intersected(params.Frame);
 }
 
 QString ChoiceLine(int k, const TPhotoChoice& choice)

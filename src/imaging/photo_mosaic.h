@@ -16,6 +16,7 @@
 #include "imaging/pattern.h"
 #include "imaging/pattern_match.h"
 #include "imaging/photo_library.h"
+#include "imaging/photo_search.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -32,8 +33,6 @@
 
 namespace tess {
 
-inline constexpr int kTurnCount = 6;                // turns of 0, 60, ..., 300 degrees
-inline constexpr std::int32_t kNoMeanScore = 16777215; // a mean score above every real one
 inline constexpr int kRegionPreviewSide = 200;      // side of the frame pictures kept for display
 inline constexpr double kMaxFrameSide = 1 << 20;    // regions larger than this are not prepared
 
@@ -72,32 +71,6 @@ struct TRegionWork {
 // and gets no samples.
 TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QImage& source, int s, QStringList& log);
 
-// The photo, turn and window chosen for a region.
-struct TPhotoChoice {
-    int Photo = -1;
-    int Turn = -1;
-    TMatchResult Match;
-
-    friend bool operator==(const TPhotoChoice&, const TPhotoChoice&) = default;
-};
-
-enum class PhotoSearchMode {
-    Fast,      // PlacementSearch, photos spread over threads, each search bounded by the best so far
-    Reference, // the literal FindBestPlacement for every photo and turn, one after the other
-};
-
-struct TPhotoSearchOptions {
-    PhotoSearchMode Mode = PhotoSearchMode::Fast;
-    int Threads = 0;                      // Fast: 0 = one per processor core
-    const ColorTables* Tables = nullptr;  // Reference: the match table (made on the spot when null)
-};
-
-// The search of RenderRegionPhoto: for every photo p (outer) and turn t (inner) whose sample has a
-// mask pixel, the best placement of turn t in photo p; the smallest mean score wins, ties to the
-// earlier photo and then the earlier turn. Every mode and thread count gives the same choice.
-// nullopt when no turn fits into any photo.
-std::optional<TPhotoChoice> SearchPhotoSamples(std::span<const TPattern> turns, std::span<const TPattern> photos,
-                                               const TPhotoSearchOptions& options = {});
 std::optional<TPhotoChoice> SearchPhotoLib(const TRegionWork& work, const TPhotoLibContent& library,
                                            const TPhotoSearchOptions& options = {});
 
@@ -125,14 +98,32 @@ struct TRegionRender {
     TRegionWork Work;
     std::optional<TPhotoChoice> Choice;
     std::optional<TPhotoPiece> Piece;
-    QStringList Log; // progress-box lines
+    QStringList Log;    // progress-box lines
+    QString PhotoError; // why the chosen photo could not be read (the region stays white)
 };
+
+// The colours the search compares: RGB and luma, as the samples hold them, or CIE L*a*b*.
+enum class MatchColourSpace { Rgb, Lab };
+
+// The defaults of the Photo Mosaic Maker and of photo-mosaic: at most this many regions show one
+// photo (5 % of a 200-region mosaic), and no minimum distance.
+inline constexpr int kDefaultMaxUses = 10;
+inline constexpr double kDefaultMinDistance = 0.0;
 
 struct TPhotoMosaicParams {
     int RegionSampleSize = 30;
     int PhotoSampleSize = 50;
     double Adjust = 0.0; // "RGBAdj"
     TPhotoSearchOptions Search;
+    // Variety over a whole run (RenderPhotoMosaic): the most regions one photo may fill (0 = no
+    // limit) and the least distance in pixels between the centres of two regions that show the
+    // same photo (0 = none). With both 0 every region gets its own best choice.
+    int MaxUses = 0;
+    double MinDistance = 0.0;
+    MatchColourSpace ColourSpace = MatchColourSpace::Rgb;
+    // The frame the regions fill (the box of the border paths): no piece shows outside it, even
+    // when a region reaches beyond. Empty: no frame.
+    QRectF Frame;
 };
 
 // PrepareRegion, then (when the region is valid and its last sample has a mask pixel)
@@ -141,6 +132,10 @@ struct TPhotoMosaicParams {
 // drawn. `library` must have passed CheckPhotoLibReady.
 TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, const QImage& source,
                                 const TPhotoLibContent& library, QSize targetSize, const TPhotoMosaicParams& params);
+
+// The rest of RenderRegionPhoto once `r.Work` is prepared and `r.Choice` made: adds the choice's
+// log line, reads the chosen photo's file and cuts its piece.
+void CutChosenPiece(TRegionRender& r, const TPhotoLibContent& library, QSize targetSize, const TPhotoMosaicParams& params);
 
 // The progress-box line of a choice: "region K photo P turn T score S" with S the mean score.
 QString ChoiceLine(int k, const TPhotoChoice& choice);

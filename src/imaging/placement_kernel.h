@@ -5,8 +5,8 @@
 //
 // Windows are scored in tiles: NB vectors, one per window column ox0 .. ox0 + NB - 1, each holding
 // kLanes vertically adjacent windows oy0 .. oy0 + kLanes - 1, one lane per window. The photo is
-// read from a PreparedPhoto: rg[x][y] = R | G << 16, bl[x][y] = B | L << 16, and sq[x][y] = the sum
-// over rows 0 .. y - 1 of R^2 + G^2 + B^2 + L^2, column-major with kPrepStride rows per column.
+// read from a PreparedPhoto or a PackedPhotoSet: rg[x][y] = R | G << 16, bl[x][y] = B | L << 16, and sq[x][y] = the sum
+// over rows 0 .. y - 1 of R^2 + G^2 + B^2 + L^2, column-major with `stride` rows per column.
 // For a region pixel (dx, dy) packed the same way, pmaddwd of the broadcast region word with the
 // photo words of rows oy + dy yields aR bR + aG bG in each lane: four products per lane and pixel
 // in two instructions, and no masking (only mask pixels are listed).
@@ -30,6 +30,7 @@ struct KernelInput {
     const std::uint32_t* sq;
     int windowRows;    // windows per photo column: photo height - box height + 1
     int windowColumns; // photo width - box width + 1
+    int stride;        // words per photo column: kPrepStride or kPackedStride
 };
 
 // The best window over all ox and oy, ties to the smaller oy and then the smaller ox. bestScore
@@ -43,7 +44,7 @@ namespace {
 // Scores the tile at (ox0, oy0) into out[b * kLanes + lane]. Returns false, leaving out
 // unspecified, as soon as every lane that is a real window (oy < windowRows) has a running sum
 // above bound: none of them can be the best any more.
-template <class Ops, int NB>
+template <class Ops, int NB, int Stride>
 bool ScoreTile(const KernelInput& in, int ox0, int oy0, std::uint32_t bound, std::uint32_t* out)
 {
     using V = typename Ops::V;
@@ -58,7 +59,7 @@ bool ScoreTile(const KernelInput& in, int ox0, int oy0, std::uint32_t bound, std
 
     for (int c = 0; c < in.columnCount; ++c) {
         const RegionColumn& col = in.columns[c];
-        const int base = (ox0 + col.dx) * kPrepStride + oy0;
+        const int base = (ox0 + col.dx) * Stride + oy0;
         const std::uint32_t* rg = in.rg + base;
         const std::uint32_t* bl = in.bl + base;
         V acc[NB];
@@ -73,8 +74,8 @@ bool ScoreTile(const KernelInput& in, int ox0, int oy0, std::uint32_t bound, std
             const std::uint32_t* pbl = bl + px.dy;
 #pragma GCC unroll 16
             for (int b = 0; b < NB; ++b) {
-                acc[b] = Ops::Add(acc[b], Ops::Madd(Ops::Load(prg + b * kPrepStride), arg));
-                acc[b] = Ops::Add(acc[b], Ops::Madd(Ops::Load(pbl + b * kPrepStride), abl));
+                acc[b] = Ops::Add(acc[b], Ops::Madd(Ops::Load(prg + b * Stride), arg));
+                acc[b] = Ops::Add(acc[b], Ops::Madd(Ops::Load(pbl + b * Stride), abl));
             }
         }
         // The column's share, sum a^2 + sum b^2 - 2 sum a b, is a sum of squares and so never
@@ -87,7 +88,7 @@ bool ScoreTile(const KernelInput& in, int ox0, int oy0, std::uint32_t bound, std
             V s = Ops::Sub(sa2, Ops::Add(acc[b], acc[b]));
             for (int r = col.runBegin; r < col.runEnd; ++r) {
                 const RegionRun& run = in.runs[r];
-                const std::uint32_t* q = sq + b * kPrepStride;
+                const std::uint32_t* q = sq + b * Stride;
                 s = Ops::Add(s, Ops::Sub(Ops::Load(q + run.last + 1), Ops::Load(q + run.first)));
             }
             part[b] = Ops::Add(part[b], s);
@@ -101,19 +102,20 @@ bool ScoreTile(const KernelInput& in, int ox0, int oy0, std::uint32_t bound, std
     return true;
 }
 
-template <class Ops, int NB>
+template <class Ops, int NB, int Stride>
 bool ScoreTileAt(const KernelInput& in, int nb, int ox0, int oy0, std::uint32_t bound, std::uint32_t* out)
 {
     if constexpr (NB > 1) {
         if (nb < NB)
-            return ScoreTileAt<Ops, NB - 1>(in, nb, ox0, oy0, bound, out);
+            return ScoreTileAt<Ops, NB - 1, Stride>(in, nb, ox0, oy0, bound, out);
     }
-    return ScoreTile<Ops, NB>(in, ox0, oy0, bound, out);
+    return ScoreTile<Ops, NB, Stride>(in, ox0, oy0, bound, out);
 }
 
-// SearchPortable and its kin over one instruction set, with tiles of up to MaxBlocks columns.
-template <class Ops, int MaxBlocks>
-void SearchWindows(const KernelInput& in, std::uint32_t& bestScore, int& bestX, int& bestY)
+// SearchPortable and its kin over one instruction set, with tiles of up to MaxBlocks columns. The
+// column stride is a template argument so that the loads keep constant offsets.
+template <class Ops, int MaxBlocks, int Stride>
+void SearchWindowsAt(const KernelInput& in, std::uint32_t& bestScore, int& bestX, int& bestY)
 {
     constexpr int L = Ops::kLanes;
     const int tilesX = (in.windowColumns + MaxBlocks - 1) / MaxBlocks;
@@ -122,7 +124,7 @@ void SearchWindows(const KernelInput& in, std::uint32_t& bestScore, int& bestX, 
     for (int oy0 = 0; oy0 < in.windowRows; oy0 += L) {
         for (int ox0 = 0; ox0 < in.windowColumns; ox0 += perTile) {
             const int nb = in.windowColumns - ox0 < perTile ? in.windowColumns - ox0 : perTile;
-            if (!ScoreTileAt<Ops, MaxBlocks>(in, nb, ox0, oy0, bestScore, scores))
+            if (!ScoreTileAt<Ops, MaxBlocks, Stride>(in, nb, ox0, oy0, bestScore, scores))
                 continue;
             for (int b = 0; b < nb; ++b) {
                 const int ox = ox0 + b;
@@ -138,6 +140,15 @@ void SearchWindows(const KernelInput& in, std::uint32_t& bestScore, int& bestX, 
             }
         }
     }
+}
+
+template <class Ops, int MaxBlocks>
+void SearchWindows(const KernelInput& in, std::uint32_t& bestScore, int& bestX, int& bestY)
+{
+    if (in.stride == kPackedStride)
+        SearchWindowsAt<Ops, MaxBlocks, kPackedStride>(in, bestScore, bestX, bestY);
+    else
+        SearchWindowsAt<Ops, MaxBlocks, kPrepStride>(in, bestScore, bestX, bestY);
 }
 
 } // namespace

@@ -54,7 +54,7 @@ struct PortableOps {
 // Packs the photo's channels and the prefix sums of their squares, rows 0 .. rows - 1 of each
 // column (sums up to row `rows`). Rows past the photo's height hold bytes of the following column
 // (still inside the record); only lanes past the last window read them.
-void PreparePhotoPortable(const TPattern& photo, int rows, std::uint32_t* rg, std::uint32_t* bl, std::uint32_t* sq)
+void PreparePhotoPortable(const TPattern& photo, int rows, int stride, std::uint32_t* rg, std::uint32_t* bl, std::uint32_t* sq)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&photo);
     for (int x = 0; x < photo.Width; ++x) {
@@ -62,9 +62,9 @@ void PreparePhotoPortable(const TPattern& photo, int rows, std::uint32_t* rg, st
         const std::uint8_t* g = bytes + offsetof(TPattern, G) + x * kPatternSide;
         const std::uint8_t* b = bytes + offsetof(TPattern, B) + x * kPatternSide;
         const std::uint8_t* l = bytes + offsetof(TPattern, L) + x * kPatternSide;
-        std::uint32_t* prg = rg + x * kPrepStride;
-        std::uint32_t* pbl = bl + x * kPrepStride;
-        std::uint32_t* psq = sq + x * kPrepStride;
+        std::uint32_t* prg = rg + x * stride;
+        std::uint32_t* pbl = bl + x * stride;
+        std::uint32_t* psq = sq + x * stride;
         std::uint32_t sum = 0;
         psq[0] = 0;
         for (int y = 0; y < rows; ++y) {
@@ -98,7 +98,7 @@ struct Sse2Ops {
 };
 
 // PreparePhotoPortable, sixteen rows at a time (rows is a multiple of 16).
-void PreparePhotoSse2(const TPattern& photo, int rows, std::uint32_t* rg, std::uint32_t* bl, std::uint32_t* sq)
+void PreparePhotoSse2(const TPattern& photo, int rows, int stride, std::uint32_t* rg, std::uint32_t* bl, std::uint32_t* sq)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&photo);
     const __m128i zero = _mm_setzero_si128();
@@ -106,9 +106,9 @@ void PreparePhotoSse2(const TPattern& photo, int rows, std::uint32_t* rg, std::u
         const std::uint8_t* planes[4];
         for (int c = 0; c < 4; ++c)
             planes[c] = bytes + offsetof(TPattern, R) + std::size_t(c) * kPatternPlaneBytes + std::size_t(x) * kPatternSide;
-        std::uint32_t* prg = rg + x * kPrepStride;
-        std::uint32_t* pbl = bl + x * kPrepStride;
-        std::uint32_t* psq = sq + x * kPrepStride;
+        std::uint32_t* prg = rg + x * stride;
+        std::uint32_t* pbl = bl + x * stride;
+        std::uint32_t* psq = sq + x * stride;
         psq[0] = 0;
         __m128i carry = zero;
         for (int y = 0; y < rows; y += 16) {
@@ -140,6 +140,19 @@ void PreparePhotoSse2(const TPattern& photo, int rows, std::uint32_t* rg, std::u
 }
 
 #endif
+
+void PreparePhoto(const TPattern& photo, int rows, int stride, PlacementKernel kernel, std::uint32_t* rg, std::uint32_t* bl,
+                  std::uint32_t* sq)
+{
+#if defined(__SSE2__)
+    if (kernel != PlacementKernel::Portable) {
+        PreparePhotoSse2(photo, rows, stride, rg, bl, sq);
+        return;
+    }
+#endif
+    (void)kernel;
+    PreparePhotoPortable(photo, rows, stride, rg, bl, sq);
+}
 
 bool HasAvx2()
 {
@@ -252,14 +265,46 @@ PreparedPhoto::PreparedPhoto(const TPattern& photo, PlacementKernel kernel)
     // The kernels read rows up to height + 6 (eight lanes past the last window) and sums up to
     // height + 7.
     const int rows = std::min(kPrepStride, (height_ + 7 + 15) / 16 * 16);
-#if defined(__SSE2__)
-    if (kernel != PlacementKernel::Portable) {
-        PreparePhotoSse2(photo, rows, rg_, bl_, sq_);
-        return;
+    PreparePhoto(photo, rows, kPrepStride, kernel, rg_, bl_, sq_);
+}
+
+PackedPhotoSet::PackedPhotoSet(std::span<const TPattern> photos, PlacementKernel kernel)
+{
+    bool small = true;
+    std::size_t words = 0;
+    for (const TPattern& p : photos) {
+        const bool valid = p.Width >= 0 && p.Width <= kPatternSide && p.Height >= 0 && p.Height <= kPatternSide;
+        small = small && (!valid || p.Height <= kPackedMaxHeight);
     }
-#endif
-    (void)kernel;
-    PreparePhotoPortable(photo, rows, rg_, bl_, sq_);
+    const int stride = small ? kPackedStride : kPrepStride;
+    std::vector<std::size_t> offsets;
+    offsets.reserve(photos.size());
+    for (const TPattern& p : photos) {
+        offsets.push_back(words);
+        const bool valid = p.Width >= 0 && p.Width <= kPatternSide && p.Height >= 0 && p.Height <= kPatternSide;
+        // Three arrays of width columns, each with the slack of one vector past its last column.
+        if (valid)
+            words += 3 * (std::size_t(p.Width) * std::size_t(stride) + 16);
+    }
+    words_.assign(words, 0u);
+    views_.resize(photos.size());
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const TPattern& p = photos[i];
+        PhotoView& v = views_[i];
+        v.stride = stride;
+        // A sample claiming a size outside the planes stays empty: no window fits in it.
+        if (!(p.Width >= 0 && p.Width <= kPatternSide && p.Height >= 0 && p.Height <= kPatternSide))
+            continue;
+        const std::size_t plane = std::size_t(p.Width) * std::size_t(stride) + 16;
+        std::uint32_t* base = words_.data() + offsets[i];
+        v.rg = base;
+        v.bl = base + plane;
+        v.sq = base + 2 * plane;
+        v.width = p.Width;
+        v.height = p.Height;
+        const int rows = std::min(stride, (p.Height + 7 + 15) / 16 * 16);
+        PreparePhoto(p, rows, stride, kernel, base, base + plane, base + 2 * plane);
+    }
 }
 
 std::optional<TMatchResult> PlacementSearch::Find(const TPattern& photo, std::int64_t limit, PlacementKernel kernel) const
@@ -272,9 +317,9 @@ std::optional<TMatchResult> PlacementSearch::Find(const TPattern& photo, std::in
     return Find(prepared, limit, kernel);
 }
 
-std::optional<TMatchResult> PlacementSearch::Find(const PreparedPhoto& photo, std::int64_t limit, PlacementKernel kernel) const
+std::optional<TMatchResult> PlacementSearch::Find(const PhotoView& photo, std::int64_t limit, PlacementKernel kernel) const
 {
-    if (count_ == 0 || limit <= 0 || w_ > photo.width_ || h_ > photo.height_)
+    if (count_ == 0 || limit <= 0 || w_ > photo.width || h_ > photo.height)
         return std::nullopt;
     if (!PlacementKernelAvailable(kernel))
         kernel = BestPlacementKernel();
@@ -282,8 +327,8 @@ std::optional<TMatchResult> PlacementSearch::Find(const PreparedPhoto& photo, st
     // Every real score is below 2^32 - 1, so a larger limit changes nothing.
     std::uint32_t best = limit >= kNoMatchScore ? std::uint32_t(kNoMatchScore) : std::uint32_t(limit);
     int bestX = 0, bestY = -1;
-    const KernelInput in{columns_.data(), int(columns_.size()), pixels_.data(), runs_.data(), photo.rg_, photo.bl_, photo.sq_,
-                         photo.height_ - h_ + 1, photo.width_ - w_ + 1};
+    const KernelInput in{columns_.data(), int(columns_.size()), pixels_.data(), runs_.data(), photo.rg, photo.bl, photo.sq,
+                         photo.height - h_ + 1, photo.width - w_ + 1, photo.stride};
     switch (kernel) {
     case PlacementKernel::Portable:
         SearchPortable(in, best, bestX, bestY);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tess {
@@ -25,6 +26,10 @@ namespace placement_detail {
 // last window, rounded up. The arrays carry a little slack past the last column.
 constexpr int kPrepStride = 112;
 constexpr int kPrepWords = kPatternSide * kPrepStride + 16;
+// The shorter column of a packed library whose photos are all at most kPackedMaxHeight rows tall
+// (the kernels read up to row height + 7 of a column).
+constexpr int kPackedStride = 64;
+constexpr int kPackedMaxHeight = kPackedStride - 8;
 
 // The prepared region, in the form the search kernels read it.
 struct RegionPixel {
@@ -42,6 +47,16 @@ struct RegionRun {
     std::int32_t first, last; // rows in the box, inclusive
 };
 
+// Where the kernels read one packed photo.
+struct PhotoView {
+    const std::uint32_t* rg = nullptr;
+    const std::uint32_t* bl = nullptr;
+    const std::uint32_t* sq = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    int stride = kPrepStride;
+};
+
 } // namespace placement_detail
 
 // A photo sample packed for searching: its channels two to a 32-bit word and the prefix sums of
@@ -55,14 +70,29 @@ public:
 
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
+    placement_detail::PhotoView View() const { return {rg_, bl_, sq_, width_, height_, placement_detail::kPrepStride}; }
 
 private:
-    friend class PlacementSearch;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     alignas(32) std::uint32_t rg_[placement_detail::kPrepWords];
     alignas(32) std::uint32_t bl_[placement_detail::kPrepWords];
     alignas(32) std::uint32_t sq_[placement_detail::kPrepWords];
+};
+
+// Every photo of a library packed once for a whole run, in one block: about 38 KB a photo for 50 x 50
+// samples (the short column stride serves photos up to kPackedMaxHeight rows). Read-only once
+// built, so any number of threads may search it at once.
+class PackedPhotoSet {
+public:
+    explicit PackedPhotoSet(std::span<const TPattern> photos, PlacementKernel kernel = BestPlacementKernel());
+
+    int Size() const { return int(views_.size()); }
+    const placement_detail::PhotoView& View(int i) const { return views_[std::size_t(i)]; }
+
+private:
+    std::vector<std::uint32_t> words_;
+    std::vector<placement_detail::PhotoView> views_;
 };
 
 // A region sample prepared once for searching many photo samples. Find is const, allocates nothing
@@ -86,7 +116,14 @@ public:
     // each photo's windows early and still finds the same overall best: a match beats a mean score
     // M exactly when its Score is below M * Count().
     std::optional<TMatchResult> Find(const TPattern& photo, std::int64_t limit, PlacementKernel kernel = BestPlacementKernel()) const;
-    std::optional<TMatchResult> Find(const PreparedPhoto& photo, std::int64_t limit, PlacementKernel kernel = BestPlacementKernel()) const;
+    std::optional<TMatchResult> Find(const PreparedPhoto& photo, std::int64_t limit, PlacementKernel kernel = BestPlacementKernel()) const
+    {
+        return Find(photo.View(), limit, kernel);
+    }
+    std::optional<TMatchResult> Find(const placement_detail::PhotoView& photo, std::int64_t limit,
+                                     PlacementKernel kernel = BestPlacementKernel()) const;
+    // Whether windows of the region's box fit into a photo of this size.
+    bool Fits(std::int32_t width, std::int32_t height) const { return count_ > 0 && w_ <= width && h_ <= height; }
 
 private:
     std::int32_t minX_ = 0, minY_ = 0, w_ = 0, h_ = 0;

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -155,6 +156,11 @@ private slots:
         QCOMPARE(adj->maximum(), 1.0);
         QCOMPARE(adj->singleStep(), 0.05);
         QVERIFY(Find<QLabel>(&w, "Label_RGBAdj"));
+        auto* maxUses = Find<QSpinBox>(&w, "NumberBox_maxuses");
+        QCOMPARE(maxUses->value(), kDefaultMaxUses);
+        QCOMPARE(maxUses->minimum(), 0);
+        QCOMPARE(maxUses->specialValueText(), QStringLiteral("no limit"));
+        QCOMPARE(Find<QSpinBox>(&w, "NumberBox_mindistance")->value(), 0);
         for (const char* name : {"Image_RegionSrc", "Image_regionMask", "Image_maskedsrc"})
             QVERIFY2(Find<ImageView>(&w, name), name);
         QVERIFY(Find<QPlainTextEdit>(&w, "Memodebug"));
@@ -262,6 +268,14 @@ private slots:
             DrawPhotoPiece(expected, *r.Piece);
         }
         QVERIFY(doc.MosaicBitmap == expected);
+        QVERIFY(memo.filter(QRegularExpression(QStringLiteral("^photos used \\d+ of 8, largest repeat \\d+ \\(photo \\d\\), mean colour error "))).size() == 1);
+
+        // One use per photo: eight regions, eight different photos.
+        Find<QSpinBox>(&w, "NumberBox_maxuses")->setValue(1);
+        Find<QSpinBox>(&w, "NumberBox_mindistance")->setValue(20);
+        Find<QPushButton>(&w, "Button2")->click();
+        QVERIFY(finished.wait(60000));
+        QVERIFY(w.Memo()->toPlainText().contains(QStringLiteral("photos used 8 of 8, largest repeat 1 (photo ")));
 
         const QByteArray dir = qgetenv("TESS_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {

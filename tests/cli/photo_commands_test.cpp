@@ -87,7 +87,11 @@ TEST_F(PhotoCommands, PhotoMosaicRendersEveryRegionAndWritesThePicture)
     const CommandResult r = RunCommand(RunPhotoMosaic, {dir, "--lib", lib, "--adjust", "0.5", "--out", png});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 4) << r.out.toStdString();
+    ASSERT_EQ(lines.size(), 5) << r.out.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^photos used [1-4] of 5, largest repeat [1-4] \\(photo [0-4]\\), mean colour error \\d+\\.\\d\\d$"))
+                    .match(lines[4])
+                    .hasMatch())
+        << lines[4].toStdString();
     const QRegularExpression line(QStringLiteral("^region (\\d+) photo ([0-4]) turn ([0-5]) score (\\d+)$"));
     for (int k = 0; k < 4; ++k) {
         const QRegularExpressionMatch m = line.match(lines[k]);
@@ -104,11 +108,33 @@ TEST_F(PhotoCommands, PhotoMosaicRendersEveryRegionAndWritesThePicture)
     // A part of the range; start above end renders nothing.
     const CommandResult part = RunCommand(RunPhotoMosaic, {dir, "--lib", lib, "--range", "1:2"});
     ASSERT_EQ(part.status, 0) << part.err.toStdString();
-    EXPECT_EQ(part.out.count(QLatin1Char('\n')), 2);
+    EXPECT_EQ(part.out.count(QLatin1Char('\n')), 3);
     EXPECT_TRUE(part.out.startsWith(lines[1] + QLatin1Char('\n'))) << "the same choice as in the full run";
     const CommandResult none = RunCommand(RunPhotoMosaic, {dir, "--lib", lib, "--range", "2:1"});
     EXPECT_EQ(none.status, 0);
     EXPECT_TRUE(none.out.isEmpty());
+}
+
+// The variety options and perceptual matching: one photo a region at most, every photo used
+// once; and a photo that cannot be read fails the command, naming it, with nothing written.
+TEST_F(PhotoCommands, PhotoMosaicLimitsTheRepeatsAndNamesMissingPhotos)
+{
+    ASSERT_EQ(RunCommand(RunPhotolib, QStringList{lib} + photos).status, 0);
+    const CommandResult once = RunCommand(RunPhotoMosaic, {dir, "--lib", lib, "--max-uses", "1", "--min-distance", "10", "--colour-space", "lab"});
+    ASSERT_EQ(once.status, 0) << once.err.toStdString();
+    EXPECT_TRUE(once.out.contains(QStringLiteral("photos used 4 of 5, largest repeat 1 (photo "))) << once.out.toStdString();
+    const CommandResult free = RunCommand(RunPhotoMosaic, {dir, "--lib", lib, "--max-uses", "0", "--colour-space", "rgb"});
+    ASSERT_EQ(free.status, 0) << free.err.toStdString();
+
+    // Every chosen photo gone (the first region's): the command fails and names it.
+    const QRegularExpression first(QStringLiteral("^region 0 photo (\\d+) "), QRegularExpression::MultilineOption);
+    const int photo = first.match(free.out).captured(1).toInt();
+    ASSERT_TRUE(QFile::remove(photos[photo]));
+    const QString png = tmp.filePath(QStringLiteral("never.png"));
+    const CommandResult missing = RunCommand(RunPhotoMosaic, {dir, "--lib", lib, "--max-uses", "0", "--out", png});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("could not be drawn; these photos cannot be read: ") + photos[photo])) << missing.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(png));
 }
 
 TEST_F(PhotoCommands, PhotoMosaicRefusalsWriteNothing)
@@ -129,6 +155,11 @@ TEST_F(PhotoCommands, PhotoMosaicRefusalsWriteNothing)
         {{dir, "--lib", emptyLib, "--out", png}, "The photo library is empty"},
         {{dir, "--lib", tmp.filePath(QStringLiteral("nothing.lib")), "--out", png}, "nothing.lib"},
         {{dir, "--out", png}, "--lib is required"},
+        {{dir, "--lib", lib, "--max-uses", "-1", "--out", png}, "--max-uses: -1 is negative"},
+        {{dir, "--lib", lib, "--max-uses", "two", "--out", png}, "--max-uses"},
+        {{dir, "--lib", lib, "--min-distance", "-5", "--out", png}, "--min-distance: -5 is not a distance"},
+        {{dir, "--lib", lib, "--min-distance", "nan", "--out", png}, "--min-distance"},
+        {{dir, "--lib", lib, "--colour-space", "hsv", "--out", png}, "--colour-space: expected rgb or lab, got \"hsv\""},
         {{dir, "--lib", lib, "--out", tmp.filePath(QStringLiteral("never.xyz"))}, "no picture format can be written"},
         {{tmp.filePath(QStringLiteral("noproject")), "--lib", lib, "--out", png}, "noproject"},
     };

@@ -6,7 +6,9 @@
 #include "photo_fixtures.h"
 #include "../support/file_size_limit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -189,7 +191,9 @@ TEST(PhotoLibrary, ListLinesBeyondTheCountLoadButTheRenderRefusesThem)
     WriteBytes(s.lib + QStringLiteral(".list"), QByteArray("a.png\r\nb.png\r\nc.png\r\nd.png\r\n"));
     PhotoLibrary library;
     library.LoadPhotoLib(s.lib);
-    EXPECT_EQ(library.Paths(), (QStringList{"a.png", "b.png", "c.png", "d.png"}));
+    // Relative lines (as lists written by older versions hold) are read against the library's folder.
+    const QDir folder = QFileInfo(s.lib).absoluteDir();
+    EXPECT_EQ(library.Paths(), (QStringList{folder.filePath("a.png"), folder.filePath("b.png"), folder.filePath("c.png"), folder.filePath("d.png")}));
     EXPECT_EQ(library.Count(), 3);
     try {
         CheckPhotoLibReady(*library.Content());
@@ -197,6 +201,35 @@ TEST(PhotoLibrary, ListLinesBeyondTheCountLoadButTheRenderRefusesThem)
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "The photo list has 4 lines but the library holds 3 samples: build the library again.");
     }
+}
+
+// A library built from paths relative to the working folder stores them absolute and serves from
+// any other working folder; a list of relative lines (as older versions wrote) is read against the
+// library's own folder.
+TEST(PhotoLibrary, PhotoPathsAreStoredAbsoluteAndOldRelativeListsReadAgainstTheLibrary)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("pics")));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    PhotoLibrary library;
+    library.ChoosePhotos({QStringLiteral("pics/../pics/a.png"), QStringLiteral("pics/b.png")});
+    testing::PaintedPhoto(1, 60, 40).save(QStringLiteral("pics/a.png"));
+    testing::PaintedPhoto(2, 60, 40).save(QStringLiteral("pics/b.png"));
+    ASSERT_TRUE(library.BuildPhotoLib(50));
+    library.SavePhotoLib(QStringLiteral("lib"));
+    ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
+    const QStringList absolute{QDir(dir.path()).filePath(QStringLiteral("pics/a.png")), QDir(dir.path()).filePath(QStringLiteral("pics/b.png"))};
+    EXPECT_EQ(QString::fromUtf8(FileBytes(dir.filePath(QStringLiteral("lib.list")))), absolute.join('\n') + '\n');
+    const TPhotoLibContent read = ReadPhotoLib(dir.filePath(QStringLiteral("lib")));
+    EXPECT_EQ(read.Paths, absolute);
+    for (const QString& p : read.Paths)
+        EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
+
+    WriteBytes(dir.filePath(QStringLiteral("lib.list")), QByteArray("pics/a.png\n/elsewhere/b.png\n"));
+    EXPECT_EQ(ReadPhotoLib(dir.filePath(QStringLiteral("lib"))).Paths,
+              (QStringList{absolute[0], QStringLiteral("/elsewhere/b.png")}));
+    QDir::setCurrent(before);
 }
 
 TEST(PhotoLibrary, ChoosingPhotosEmptiesTheSamples)

@@ -385,6 +385,78 @@ TEST(PhotoMosaic, UnreadablePhotoLeavesTheRegionWhiteWithItsOutline)
     EXPECT_LT(qRed(edge), 200);
 }
 
+// Each turned sample's mask holds exactly the sample pixels whose centres lie inside the turned
+// outline: no ring of outside pixels enters the scores.
+TEST(PhotoMosaic, TurnedMasksAreTheRegionsOwnSamplePixels)
+{
+    Random rnd(2020);
+    const QImage source = Blank(400, 400, 0xFF808080u);
+    for (int round = 0; round < 4; ++round) {
+        std::vector<TPointF> outline;
+        const int corners = 3 + round;
+        for (int i = 0; i < corners; ++i) {
+            const double a = 2 * kPi * (i + rnd.Uniform(-0.3, 0.3)) / corners;
+            outline.push_back({float(200 + rnd.Uniform(60, 150) * std::cos(a)), float(200 + rnd.Uniform(40, 150) * std::sin(a))});
+        }
+        outline.push_back(outline.front());
+        QStringList log;
+        const TRegionWork w = PrepareRegion(0, outline, source, 30, log);
+        ASSERT_TRUE(w.Valid);
+        const double g = w.FrameSize, s = 30;
+        const QPointF bc((double(w.Bounds.Left) + w.Bounds.Right) / 2, (double(w.Bounds.Top) + w.Bounds.Bottom) / 2);
+        const QPainterPath path = PathOf(outline);
+        for (int t = 0; t < 6; ++t) {
+            // Sample pixel centre -> picture: undo the scale, the turn about the frame's centre and
+            // the move into the frame.
+            const QTransform toSample = QTransform::fromTranslate(g / 2 - bc.x(), g / 2 - bc.y()) *
+                QTransform::fromTranslate(-g / 2, -g / 2) * QTransform().rotateRadians(t * kPi / 3) *
+                QTransform::fromTranslate(g / 2, g / 2) * QTransform::fromScale(s / g, s / g);
+            const QTransform back = toSample.inverted();
+            const TPattern& sample = w.TurnSamples[std::size_t(t)];
+            int inside = 0, differ = 0;
+            for (int x = 0; x < 30; ++x)
+                for (int y = 0; y < 30; ++y) {
+                    const bool in = path.contains(back.map(QPointF(x + 0.5, y + 0.5)));
+                    inside += in ? 1 : 0;
+                    differ += in != (sample.Mask[x][y] != 0) ? 1 : 0;
+                }
+            // Rasterising in fixed point may decide a centre lying on the edge either way.
+            EXPECT_LE(differ, 2) << "round " << round << " turn " << t;
+            EXPECT_NEAR(sample.Count, inside, 2);
+        }
+    }
+}
+
+// A piece shows only where its region is: a pixel wholly inside keeps its full opacity, one that
+// the outline crosses only its covered share, one outside nothing; and nothing outside the frame.
+TEST(PhotoMosaic, PiecesStayInsideTheirRegionAndTheFrame)
+{
+    const QImage photo = SharpPhoto();
+    Library lib(3, 300, 250, photo, 1);
+    const QImage source = SourceWithPhotoAt75(photo);
+    const std::vector<TPointF> outline = Outline({{150.3f, 170.6f}, {230.2f, 120.4f}, {262.7f, 240.9f}, {170.1f, 268.3f}});
+    const QPainterPath path = PathOf(outline);
+    TPhotoMosaicParams params;
+    params.Frame = QRectF(100, 100, 300, 150); // cuts the region at y = 250
+    const TRegionRender r = RenderRegionPhoto(0, outline, source, lib.content, source.size(), params);
+    ASSERT_TRUE(r.Piece);
+    QImage mosaic = Blank(400, 400, 0x00000000u);
+    DrawPhotoPiece(mosaic, *r.Piece);
+    int inside = 0;
+    for (int y = 100; y < 300; ++y)
+        for (int x = 120; x < 290; ++x) {
+            const QRectF px(x, y, 1, 1);
+            const int alpha = qAlpha(mosaic.pixel(x, y));
+            if (y >= 250 || !path.intersects(px)) {
+                EXPECT_EQ(alpha, 0) << x << "," << y;
+            } else if (path.contains(px)) {
+                EXPECT_EQ(alpha, 255) << x << "," << y;
+                ++inside;
+            }
+        }
+    EXPECT_GT(inside, 5000);
+}
+
 // A region spanning most of a 4000 x 4000 project: nothing grows with its 5,000-pixel frame or
 // its 8,000-pixel photo square.
 TEST(PhotoMosaic, LargeRegionNeedsNoPictureLargerThanItsBounds)

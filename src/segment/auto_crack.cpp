@@ -1,0 +1,365 @@
+#include "segment/auto_crack.h"
+
+#include "base/error.h"
+#include "crack/crossings.h"
+#include "crack/path_ends.h"
+#include "crack/regions.h"
+#include "segment/piece_borders.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tess {
+
+namespace {
+
+constexpr float kFrameInset = 50.0f; // where ResetCrackNetwork puts the border paths
+
+// Pieces smaller than this share of an average piece are merged into a neighbour.
+constexpr double kMinPieceShare = 1.0 / 6.0;
+
+TRectF FrameBox(const CrackNetwork& net, bool fromNetwork, int width, int height)
+{
+    if (fromNetwork) {
+        bool any = false;
+        TRectF box;
+        for (const TcrackPathA& p : net.CrackPaths) {
+            if (!p.IsBorder)
+                continue;
+            for (int k = 0; k < p.ct; ++k) {
+                const TPointF q = p.pn[k].P;
+                if (!any) {
+                    box = TRectF {q.x, q.y, q.x, q.y};
+                    any = true;
+                }
+                box.Left = std::min(box.Left, q.x);
+                box.Top = std::min(box.Top, q.y);
+                box.Right = std::max(box.Right, q.x);
+                box.Bottom = std::max(box.Bottom, q.y);
+            }
+        }
+        if (any)
+            return box;
+        return TRectF {0.0f, 0.0f, float(width), float(height)};
+    }
+    return TRectF {kFrameInset, kFrameInset, float(width) - kFrameInset, float(height) - kFrameInset};
+}
+
+QRect AreaOf(const TRectF& box, const QSize& picture)
+{
+    const int l = std::max(0, int(std::ceil(box.Left))), t = std::max(0, int(std::ceil(box.Top)));
+    const int r = std::min(picture.width(), int(std::floor(box.Right)));
+    const int b = std::min(picture.height(), int(std::floor(box.Bottom)));
+    return r > l && b > t ? QRect(l, t, r - l, b - t) : QRect();
+}
+
+// Index + 1 of the region covering each pixel of `area` (0 for none), painted without
+// antialiasing so that a pixel belongs to the region its centre lies in.
+std::vector<std::int32_t> PaintRegions(const CrackNetwork& net, const QRect& area)
+{
+    QImage canvas(area.size(), QImage::Format_ARGB32);
+    canvas.fill(0);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
+        painter.translate(-area.left(), -area.top());
+        // Regions have no holes: a closed line lying inside another region is a region of its
+        // own inside that one's outline. Painting the larger outlines first lets the inner one
+        // keep its pixels.
+        std::vector<std::pair<double, int>> order;
+        for (int r = 0; r < net.RegionCount(); ++r) {
+            const auto& pn = net.CrackRegions[std::size_t(r)].pn;
+            double a = 0;
+            for (std::size_t i = 0; i + 1 < pn.size(); ++i)
+                a += double(pn[i].x) * pn[i + 1].y - double(pn[i + 1].x) * pn[i].y;
+            order.emplace_back(-std::fabs(a), r);
+        }
+        std::sort(order.begin(), order.end());
+        for (const auto& [negArea, r] : order) {
+            const TcrackRegion& region = net.CrackRegions[std::size_t(r)];
+            QPolygonF poly;
+            poly.reserve(region.ct);
+            for (const TPointF& q : region.pn)
+                poly << QPointF(q.x, q.y);
+            painter.setBrush(QColor::fromRgb(QRgb(0xFF000000u | std::uint32_t(r + 1))));
+            painter.drawPolygon(poly, Qt::OddEvenFill);
+        }
+    }
+    std::vector<std::int32_t> out(std::size_t(area.width()) * std::size_t(area.height()));
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        for (int x = 0; x < area.width(); ++x)
+            out[std::size_t(y) * std::size_t(area.width()) + std::size_t(x)] = std::int32_t(row[x] & 0xFFFFFFu);
+    }
+    return out;
+}
+
+std::vector<BorderObstacle> Obstacles(const CrackNetwork& net, bool keepLines, const TRectF& frame)
+{
+    std::vector<BorderObstacle> out;
+    if (!keepLines) {
+        const TPointF a {frame.Left, frame.Top}, b {frame.Right, frame.Top}, c {frame.Right, frame.Bottom},
+            d {frame.Left, frame.Bottom};
+        out = {{a, b}, {b, c}, {c, d}, {d, a}};
+        return out;
+    }
+    for (const TcrackPathA& p : net.CrackPaths)
+        for (int k = 0; k + 1 < p.ct; ++k)
+            out.push_back({p.pn[k].P, p.pn[k + 1].P});
+    return out;
+}
+
+TcrackPathA PathFromPoints(const std::vector<TPointF>& pts)
+{
+    TcrackPathA path;
+    path.Clear();
+    const int n = int(pts.size());
+    for (int k = 0; k < n; ++k) {
+        path.pn[k] = TcrackPoint {};
+        path.pn[k].P = pts[std::size_t(k)];
+        path.pn[k].Step = 1000.0f;
+    }
+    for (int k = 0; k + 1 < n; ++k) {
+        const TPointF a = pts[std::size_t(k)], b = pts[std::size_t(k + 1)];
+        path.pn[k].Angle = float(std::atan2(double(a.y) - b.y, double(a.x) - b.x));
+    }
+    path.pn[n - 1].Angle = n >= 2 ? path.pn[n - 2].Angle : 0.0f;
+    path.ct = n;
+    return path;
+}
+
+class Steps {
+public:
+    explicit Steps(const AutoCrackProgress& progress) : progress_(progress) { timer_.start(); }
+
+    // Starts a step at share `at`; false when cancelled.
+    bool Begin(double at, const QString& name)
+    {
+        name_ = name;
+        return !progress_ || progress_(at, name);
+    }
+    bool Cancelled() const { return progress_ && !progress_(-1.0, name_); }
+    double Lap()
+    {
+        const double s = double(timer_.nsecsElapsed()) * 1e-9;
+        timer_.restart();
+        return s;
+    }
+
+private:
+    const AutoCrackProgress& progress_;
+    QString name_;
+    QElapsedTimer timer_;
+};
+
+} // namespace
+
+void CheckAutoCrackParams(const AutoCrackParams& params)
+{
+    if (params.Regions < 1 || params.Regions > kMaxRegions)
+        throw Error(QStringLiteral("--regions: expected 1 to %1 regions, got %2").arg(kMaxRegions).arg(params.Regions));
+    if (!(params.Compactness >= 0.0f && params.Compactness <= kAutoCrackMaxCompactness))
+        throw Error(QStringLiteral("--compactness: expected 0 to %1, got %2")
+                        .arg(double(kAutoCrackMaxCompactness))
+                        .arg(double(params.Compactness)));
+    if (!(params.Smooth >= 0.0f && params.Smooth <= kAutoCrackMaxSmooth))
+        throw Error(QStringLiteral("--smooth: expected 0 to %1 pixels, got %2")
+                        .arg(double(kAutoCrackMaxSmooth))
+                        .arg(double(params.Smooth)));
+}
+
+QRect FrameArea(const CrackNetwork& net, const QSize& picture)
+{
+    return AreaOf(FrameBox(net, true, picture.width(), picture.height()), picture);
+}
+
+std::optional<AutoCrackPlan> PlanAutoCrack(const QImage& picture, const CrackNetwork& net,
+                                           const AutoCrackParams& params, const AutoCrackProgress& progress)
+{
+    CheckAutoCrackParams(params);
+    const TRectF frame = FrameBox(net, params.KeepLines, picture.width(), picture.height());
+    const QRect area = AreaOf(frame, picture.size());
+    if (area.width() < 2 || area.height() < 2)
+        throw Error(QStringLiteral("the %1 x %2 picture leaves no room inside the frame to cut into pieces")
+                        .arg(picture.width())
+                        .arg(picture.height()));
+    Steps steps(progress);
+    if (!steps.Begin(0.0, QStringLiteral("Superpixels")))
+        return std::nullopt;
+    SuperpixelParams sp;
+    sp.Pieces = params.Regions;
+    sp.Compactness = params.Compactness;
+    sp.Seed = params.Seed;
+    sp.Method = params.Method;
+    SuperpixelResult cut = ComputeSuperpixels(picture, area, sp, [&] { return steps.Cancelled(); });
+    if (cut.Labels.Width == 0)
+        return std::nullopt;
+    const double superpixelTime = steps.Lap();
+    auto plan = PlanFromPieces(picture, net, params, std::move(cut.Labels), [&](double done, const QString& step) {
+        return !progress || progress(done < 0 ? done : 0.5 + 0.5 * done, step);
+    });
+    if (plan)
+        plan->Times.Superpixels = superpixelTime;
+    return plan;
+}
+
+std::optional<AutoCrackPlan> PlanFromPieces(const QImage& picture, const CrackNetwork& net,
+                                            const AutoCrackParams& params, LabelMap pieces,
+                                            const AutoCrackProgress& progress)
+{
+    CheckAutoCrackParams(params);
+    const TRectF frame = FrameBox(net, params.KeepLines, picture.width(), picture.height());
+    const QRect area = AreaOf(frame, picture.size());
+    if (pieces.Width != area.width() || pieces.Height != area.height())
+        throw Error(QStringLiteral("the pieces (%1 x %2) do not cover the %3 x %4 pixels inside the frame")
+                        .arg(pieces.Width)
+                        .arg(pieces.Height)
+                        .arg(area.width())
+                        .arg(area.height()));
+    Steps steps(progress);
+    AutoCrackPlan plan;
+    plan.KeepLines = params.KeepLines;
+    plan.Width = picture.width();
+    plan.Height = picture.height();
+    plan.Area = area;
+    steps.Lap();
+
+    if (!steps.Begin(0.0, QStringLiteral("Merging pieces")))
+        return std::nullopt;
+    ZoneMap zones;
+    if (params.KeepLines) {
+        CrackNetwork copy = net;
+        QStringList ignored;
+        RebuildRegions(copy, ignored);
+        zones = PaintRegions(copy, area);
+    }
+    // Colours for merging: RGB of the picture (the pieces may come from elsewhere than the
+    // superpixels, so their Lab colours are not at hand).
+    PieceColours colours;
+    colours.Width = area.width();
+    colours.Height = area.height();
+    colours.Pixels.resize(std::size_t(area.width()) * std::size_t(area.height()) * 3);
+    {
+        const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < area.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(area.top() + y)) + area.left();
+            for (int x = 0; x < area.width(); ++x) {
+                float* c = &colours.Pixels[(std::size_t(y) * std::size_t(area.width()) + std::size_t(x)) * 3];
+                c[0] = float(qRed(row[x]));
+                c[1] = float(qGreen(row[x]));
+                c[2] = float(qBlue(row[x]));
+            }
+        }
+    }
+    const int minArea = std::max(4, int(double(area.width()) * area.height() / params.Regions * kMinPieceShare));
+    // The clean-up can take pieces away after merging to the count (enclosed pieces, pieces held
+    // against a line by one neighbour; many in the small cells of kept lines). Then merge again
+    // from the start, aiming higher by what went missing, and keep the count nearest the one asked.
+    const LabelMap uncleaned = pieces;
+    CleanPieces(pieces, colours, zones, minArea, params.Regions);
+    for (int round = 0, aim = params.Regions; round < 3 && pieces.Count < params.Regions; ++round) {
+        aim += params.Regions - pieces.Count;
+        LabelMap retry = uncleaned;
+        CleanPieces(retry, colours, zones, minArea, aim);
+        if (std::abs(retry.Count - params.Regions) >= std::abs(pieces.Count - params.Regions))
+            break;
+        pieces = std::move(retry);
+    }
+    plan.Times.Merge = steps.Lap();
+
+    if (!steps.Begin(0.4, QStringLiteral("Tracing borders")))
+        return std::nullopt;
+    const std::vector<BorderObstacle> obstacles = Obstacles(net, params.KeepLines, frame);
+    BorderPlacement place;
+    place.Origin = TPointF {float(area.left()), float(area.top())};
+    place.Frame = frame;
+    const std::vector<TracedBorder> traced = TraceBorders(pieces, zones, place, obstacles);
+    plan.Times.Trace = steps.Lap();
+
+    if (!steps.Begin(0.6, QStringLiteral("Shaping lines")))
+        return std::nullopt;
+    BorderShapeParams shape;
+    shape.Smooth = params.Smooth;
+    shape.MaxPoints = kMaxPathPointsInUse;
+    bool cancelled = false;
+    const auto lines = ShapeBorders(traced, obstacles, shape, [&] { return cancelled = steps.Cancelled(); });
+    if (cancelled)
+        return std::nullopt;
+    plan.Paths.reserve(lines.size());
+    for (const auto& line : lines)
+        plan.Paths.push_back(PathFromPoints(line));
+    plan.Times.Shape = steps.Lap();
+    plan.Pieces = std::move(pieces);
+    if (progress)
+        progress(1.0, QStringLiteral("Done"));
+    return plan;
+}
+
+void ApplyAutoCrack(CrackNetwork& net, const AutoCrackPlan& plan, QStringList& listing, AutoCrackTimes* times)
+{
+    QElapsedTimer timer;
+    timer.start();
+    CrackNetwork work;
+    if (plan.KeepLines)
+        work = net;
+    else
+        ResetCrackNetwork(work, plan.Width, plan.Height);
+    InsertPathsWithCrossings(work, plan.Paths);
+    TrimAll(work);
+    if (times)
+        times->HandOver = double(timer.nsecsElapsed()) * 1e-9;
+    timer.restart();
+    QStringList lines;
+    RebuildRegions(work, lines);
+    if (times)
+        times->Regions = double(timer.nsecsElapsed()) * 1e-9;
+    net = std::move(work);
+    listing += lines;
+}
+
+RegionFit MeasureRegionFit(const QImage& picture, const CrackNetwork& net, const QRect& area)
+{
+    RegionFit fit;
+    fit.Regions = net.RegionCount();
+    if (area.isEmpty())
+        return fit;
+    const std::vector<std::int32_t> index = PaintRegions(net, area);
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    std::vector<std::array<double, 4>> sums(std::size_t(net.RegionCount()) + 1, {0, 0, 0, 0});
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(area.top() + y)) + area.left();
+        for (int x = 0; x < area.width(); ++x) {
+            auto& s = sums[std::size_t(index[std::size_t(y) * std::size_t(area.width()) + std::size_t(x)])];
+            s[0] += qRed(row[x]);
+            s[1] += qGreen(row[x]);
+            s[2] += qBlue(row[x]);
+            s[3] += 1;
+        }
+    }
+    double distance = 0, assigned = 0;
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(area.top() + y)) + area.left();
+        for (int x = 0; x < area.width(); ++x) {
+            const int r = index[std::size_t(y) * std::size_t(area.width()) + std::size_t(x)];
+            if (r == 0)
+                continue;
+            const auto& s = sums[std::size_t(r)];
+            const double dr = qRed(row[x]) - s[0] / s[3], dg = qGreen(row[x]) - s[1] / s[3],
+                         db = qBlue(row[x]) - s[2] / s[3];
+            distance += std::sqrt(dr * dr + dg * dg + db * db);
+            assigned += 1;
+        }
+    }
+    const double total = double(area.width()) * area.height();
+    fit.Unassigned = (total - assigned) / total;
+    fit.ColourDistance = assigned > 0 ? distance / assigned : 0.0;
+    return fit;
+}
+
+} // namespace tess

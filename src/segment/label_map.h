@@ -1,0 +1,61 @@
+#pragma once
+// A picture cut into pieces: one label per pixel, and the clean-ups that make the pieces fit a
+// planar crack network (connected, large enough, no two pieces meeting only at a corner, no piece
+// enclosed by another).
+
+#include <cstdint>
+#include <vector>
+
+namespace tess {
+
+struct LabelMap {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::int32_t> Label; // row by row; labels 0..Count-1
+    int Count = 0;
+
+    std::int32_t At(int x, int y) const { return Label[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }
+};
+
+// Per-pixel colour used to judge which pieces are alike (three channels, e.g. CIE Lab).
+struct PieceColours {
+    int Width = 0;
+    int Height = 0;
+    std::vector<float> Pixels; // three floats per pixel, row by row
+};
+
+// Zones a piece may not leave (the cells of lines already drawn); empty when everything is one
+// zone. Same size as the label map.
+using ZoneMap = std::vector<std::int32_t>;
+
+// Renumbers the labels so that every 4-connected group of equal labels (within one zone) is its
+// own piece, numbered in scan order.
+void RelabelConnected(LabelMap& map, const ZoneMap& zones);
+
+// Merges every piece smaller than minArea into the neighbour (same zone) of closest mean colour,
+// then merges the pair of neighbouring pieces whose union costs least (Ward's criterion: squared
+// colour distance, plus a floor that favours small pieces in flat areas, times n1 n2 / (n1 + n2)) until at most
+// `target` pieces are left. Ties go to the lower labels, so the result depends only on the input. Renumbers the pieces
+// in scan order.
+void MergePieces(LabelMap& map, const PieceColours& colours, const ZoneMap& zones, int minArea, int target);
+
+// Removes the places where two pixels of one piece touch only at a corner while the other two
+// pixels of the 2 x 2 block belong to other pieces: the upper right pixel joins the diagonal's
+// piece. Only blocks lying in one zone are changed. Returns the number of pixels changed.
+int RemovePinches(LabelMap& map, const ZoneMap& zones);
+
+// True when some 2 x 2 block (within one zone) has a piece only on its diagonal.
+bool HasPinch(const LabelMap& map, const ZoneMap& zones);
+
+// Merges every piece that is cut off from the frame by a single other piece (an island, or a
+// group of pieces inside one piece) into that piece: a crack network has no holes. Pieces touching
+// the picture's edge or another zone count as touching the frame. Also merges a piece that touches
+// the frame but no corner of the map and has a single neighbour (held against the frame by it).
+// Returns the number of pieces merged away; renumbers in scan order when any were.
+int AbsorbEnclosedPieces(LabelMap& map, const ZoneMap& zones);
+
+// The whole clean-up: connected pieces, minimum size, about `target` pieces, no pinches, no
+// enclosed pieces; repeated until stable.
+void CleanPieces(LabelMap& map, const PieceColours& colours, const ZoneMap& zones, int minArea, int target);
+
+} // namespace tess

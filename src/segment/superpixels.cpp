@@ -1,0 +1,244 @@
+#include "segment/superpixels.h"
+
+#include "base/error.h"
+#include "base/parallel_for.h"
+#include "base/random.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/ximgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tess {
+
+namespace {
+
+// More superpixels than pieces are asked for, so that merging the most alike neighbours (rather
+// than the superpixel grid) settles the final count.
+constexpr double kOversegment = 1.2;
+
+// Superpixels are cut on a copy of at most this many pixels; the borders are then settled again at
+// full size (RefineBorders), which costs far less than cutting the full picture.
+constexpr double kWorkPixels = 0.7e6;
+
+// Lab picture of `area`, lightly blurred so that noise does not make ragged borders.
+cv::Mat LabPicture(const QImage& picture, const QRect& area)
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    cv::Mat bgr(area.height(), area.width(), CV_8UC3);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // ARGB32 words lie in memory as B, G, R, A bytes: OpenCV's BGRA.
+    const cv::Mat bgra(argb.height(), argb.width(), CV_8UC4, const_cast<uchar*>(argb.constBits()),
+                       std::size_t(argb.bytesPerLine()));
+    cv::cvtColor(bgra(cv::Rect(area.left(), area.top(), area.width(), area.height())), bgr, cv::COLOR_BGRA2BGR);
+#else
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(area.top() + y)) + area.left();
+        auto* dst = bgr.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < area.width(); ++x)
+            dst[x] = cv::Vec3b(uchar(qBlue(src[x])), uchar(qGreen(src[x])), uchar(qRed(src[x])));
+    }
+#endif
+    cv::GaussianBlur(bgr, bgr, cv::Size(3, 3), 0.8);
+    cv::Mat lab;
+    cv::cvtColor(bgr, lab, cv::COLOR_BGR2Lab);
+    return lab;
+}
+
+// Settles the pixels along the borders of a label map cut at a smaller scale: each border pixel
+// takes, among the labels around it, the one nearest in the SLIC sense (colour distance plus the
+// distance to the piece's centre weighted by compactness / grid step). Rows are done in parallel
+// from the previous pass's labels, so the result does not depend on the thread count.
+void RefineBorders(std::vector<std::int32_t>& label, int count, const cv::Mat& lab, double compactness, double step,
+                   int passes)
+{
+    const int w = lab.cols, h = lab.rows;
+    const double spatial = (compactness / step) * (compactness / step);
+    std::vector<std::int32_t> next(label.size());
+    for (int pass = 0; pass < passes; ++pass) {
+        std::vector<std::array<double, 6>> sum(std::size_t(count), {0, 0, 0, 0, 0, 0});
+        for (int y = 0; y < h; ++y) {
+            const auto* row = lab.ptr<cv::Vec3b>(y);
+            for (int x = 0; x < w; ++x) {
+                auto& s = sum[std::size_t(label[std::size_t(y) * std::size_t(w) + std::size_t(x)])];
+                s[0] += row[x][0];
+                s[1] += row[x][1];
+                s[2] += row[x][2];
+                s[3] += x;
+                s[4] += y;
+                s[5] += 1;
+            }
+        }
+        for (auto& s : sum)
+            if (s[5] > 0)
+                for (int c = 0; c < 5; ++c)
+                    s[std::size_t(c)] /= s[5];
+        ParallelFor(h, [&](int y, int) {
+            const auto* row = lab.ptr<cv::Vec3b>(y);
+            for (int x = 0; x < w; ++x) {
+                const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+                const std::int32_t own = label[i];
+                std::int32_t candidates[9];
+                int n = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int xx = x + dx, yy = y + dy;
+                        if (xx < 0 || yy < 0 || xx >= w || yy >= h)
+                            continue;
+                        const std::int32_t l = label[std::size_t(yy) * std::size_t(w) + std::size_t(xx)];
+                        if (std::find(candidates, candidates + n, l) == candidates + n)
+                            candidates[n++] = l;
+                    }
+                if (n == 1) {
+                    next[i] = own;
+                    continue;
+                }
+                const auto cost = [&](std::int32_t l) {
+                    const auto& s = sum[std::size_t(l)];
+                    const double d0 = row[x][0] - s[0], d1 = row[x][1] - s[1], d2 = row[x][2] - s[2];
+                    const double dx = x - s[3], dy = y - s[4];
+                    return d0 * d0 + d1 * d1 + d2 * d2 + spatial * (dx * dx + dy * dy);
+                };
+                std::int32_t best = own;
+                double bestCost = cost(own);
+                for (int k = 0; k < n; ++k) {
+                    const double c = cost(candidates[k]);
+                    if (c < bestCost || (c == bestCost && candidates[k] < best)) {
+                        best = candidates[k];
+                        bestCost = c;
+                    }
+                }
+                next[i] = best;
+            }
+        });
+        label.swap(next);
+    }
+}
+
+} // namespace
+
+bool SuperpixelMethodFromName(const QString& name, SuperpixelMethod& method)
+{
+    const QString n = name.trimmed().toLower();
+    if (n == QLatin1String("slic"))
+        method = SuperpixelMethod::SLIC;
+    else if (n == QLatin1String("lsc"))
+        method = SuperpixelMethod::LSC;
+    else if (n == QLatin1String("seeds"))
+        method = SuperpixelMethod::SEEDS;
+    else
+        return false;
+    return true;
+}
+
+QString SuperpixelMethodName(SuperpixelMethod method)
+{
+    switch (method) {
+    case SuperpixelMethod::LSC:
+        return QStringLiteral("lsc");
+    case SuperpixelMethod::SEEDS:
+        return QStringLiteral("seeds");
+    case SuperpixelMethod::SLIC:
+        break;
+    }
+    return QStringLiteral("slic");
+}
+
+SuperpixelResult ComputeSuperpixels(const QImage& picture, const QRect& area, const SuperpixelParams& params,
+                                    const std::function<bool()>& stop)
+{
+    if (area.isEmpty() || !picture.rect().contains(area))
+        throw Error(QStringLiteral("the area to cut into pieces lies outside the %1 x %2 picture")
+                        .arg(picture.width())
+                        .arg(picture.height()));
+    if (params.Pieces < 1)
+        throw Error(QStringLiteral("the number of pieces must be at least 1, got %1").arg(params.Pieces));
+    const auto stopped = [&] { return stop && stop(); };
+
+    SuperpixelResult result;
+    const int w = area.width(), h = area.height();
+    const cv::Mat lab = LabPicture(picture, area);
+    if (stopped())
+        return {};
+
+    const int superpixels = std::max(1, int(std::ceil(params.Pieces * kOversegment)));
+    const double scale = std::min(1.0, std::sqrt(kWorkPixels / (double(w) * double(h))));
+    cv::Mat work = lab;
+    if (scale < 1.0)
+        cv::resize(lab, work,
+                   cv::Size(std::max(1, int(std::lround(w * scale))), std::max(1, int(std::lround(h * scale)))), 0, 0,
+                   cv::INTER_AREA);
+    const int ww = work.cols, wh = work.rows;
+    const int regionSize = std::max(4, int(std::lround(std::sqrt(double(ww) * double(wh) / double(superpixels)))));
+
+    // The seed moves the starting grid by up to one grid step: the picture is padded by mirrored
+    // rows and columns at the top and left, cut, and the padding dropped again.
+    Random rng(params.Seed);
+    const int dx = int(rng.Below(std::uint64_t(regionSize)));
+    const int dy = int(rng.Below(std::uint64_t(regionSize)));
+    cv::Mat padded;
+    cv::copyMakeBorder(work, padded, std::min(dy, wh - 1), 0, std::min(dx, ww - 1), 0, cv::BORDER_REFLECT);
+    const int ox = padded.cols - ww, oy = padded.rows - wh;
+
+    cv::Mat labels;
+    const float c = std::max(0.0f, params.Compactness);
+    switch (params.Method) {
+    case SuperpixelMethod::SLIC: {
+        auto slic = cv::ximgproc::createSuperpixelSLIC(padded, cv::ximgproc::SLIC, regionSize, std::max(0.01f, c));
+        if (stopped())
+            return {};
+        slic->iterate(10);
+        slic->enforceLabelConnectivity(25);
+        slic->getLabels(labels);
+        break;
+    }
+    case SuperpixelMethod::LSC: {
+        auto lsc = cv::ximgproc::createSuperpixelLSC(padded, regionSize, std::max(0.0001f, 0.0075f * c));
+        if (stopped())
+            return {};
+        lsc->iterate(10);
+        lsc->enforceLabelConnectivity(25);
+        lsc->getLabels(labels);
+        break;
+    }
+    case SuperpixelMethod::SEEDS: {
+        const int count =
+            std::max(1, int(std::lround(double(padded.cols) * padded.rows / (double(regionSize) * regionSize))));
+        auto seeds = cv::ximgproc::createSuperpixelSEEDS(padded.cols, padded.rows, 3, count, 4,
+                                                         std::clamp(int(std::lround(c / 5.0f)), 0, 5), 5, false);
+        if (stopped())
+            return {};
+        seeds->iterate(padded, 4);
+        seeds->getLabels(labels);
+        break;
+    }
+    }
+    if (stopped())
+        return {};
+
+    cv::Mat cropped = labels(cv::Rect(ox, oy, ww, wh)).clone();
+    cv::max(cropped, 0, cropped);
+    if (scale < 1.0) {
+        cv::Mat full;
+        cv::resize(cropped, full, cv::Size(w, h), 0, 0, cv::INTER_NEAREST);
+        cropped = full;
+    }
+    result.Labels.Width = w;
+    result.Labels.Height = h;
+    result.Labels.Label.resize(std::size_t(w) * std::size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* row = cropped.ptr<int>(y);
+        std::copy(row, row + w, result.Labels.Label.begin() + std::ptrdiff_t(y) * w);
+    }
+    double maxLabel = 0;
+    cv::minMaxLoc(cropped, nullptr, &maxLabel);
+    result.Labels.Count = int(maxLabel) + 1;
+    if (scale < 1.0 && !stopped())
+        RefineBorders(result.Labels.Label, result.Labels.Count, lab, std::max(0.01f, c), regionSize / scale, 2);
+    return result;
+}
+
+} // namespace tess

@@ -1,0 +1,289 @@
+#include "segment/auto_crack.h"
+
+#include "base/error.h"
+#include "crack/line_paths.h"
+#include "crack/path_ends.h"
+#include "crack/regions.h"
+#include "segment/piece_borders.h"
+#include "segment_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tess {
+namespace {
+
+CrackNetwork Fresh(const QImage& picture)
+{
+    CrackNetwork net;
+    ResetCrackNetwork(net, picture.width(), picture.height());
+    return net;
+}
+
+// Plans and applies; returns the network.
+CrackNetwork AutoCrack(const QImage& picture, const AutoCrackParams& params, const CrackNetwork& start,
+                       AutoCrackPlan* planOut = nullptr)
+{
+    const auto plan = PlanAutoCrack(picture, start, params);
+    EXPECT_TRUE(plan.has_value());
+    CrackNetwork net = start;
+    QStringList listing;
+    ApplyAutoCrack(net, *plan, listing);
+    if (planOut)
+        *planOut = *plan;
+    return net;
+}
+
+double PolygonArea(const TcrackRegion& r)
+{
+    double a = 0;
+    for (std::size_t i = 0; i + 1 < r.pn.size(); ++i)
+        a += double(r.pn[i].x) * r.pn[i + 1].y - double(r.pn[i + 1].x) * r.pn[i].y;
+    return std::fabs(a) / 2;
+}
+
+// The regions follow the picture: about N of them, one per piece, covering the framed area, with
+// a colour fit clearly better than a blind pattern of N Voronoi cells cut the same way.
+TEST(AutoCrack, RegionsFollowThePictureBetterThanABlindPattern)
+{
+    const QImage picture = ShapesPicture(1100, 850, 7);
+    const CrackNetwork start = Fresh(picture);
+    for (int n : {50, 200, 800}) {
+        SCOPED_TRACE(n);
+        AutoCrackParams params;
+        params.Regions = n;
+        params.Seed = 3;
+        AutoCrackPlan plan;
+        const CrackNetwork net = AutoCrack(picture, params, start, &plan);
+        EXPECT_NEAR(net.RegionCount(), n, 0.15 * n);
+        EXPECT_LE(net.RegionCount(), kMaxRegions);
+        // Every piece became exactly one region: no gaps, no slivers at junctions.
+        EXPECT_EQ(net.RegionCount(), plan.Pieces.Count);
+        const double average = double(plan.Area.width()) * plan.Area.height() / net.RegionCount();
+        for (const TcrackRegion& r : net.CrackRegions)
+            EXPECT_GT(PolygonArea(r), average / 20);
+        for (const TcrackPathA& p : net.CrackPaths)
+            EXPECT_LE(p.ct, kMaxPathPointsInUse);
+        const RegionFit fit = MeasureRegionFit(picture, net, plan.Area);
+        EXPECT_LT(fit.Unassigned, 0.01);
+
+        const auto blindPlan =
+            PlanFromPieces(picture, start, params, VoronoiPieces(plan.Area.width(), plan.Area.height(), n, 3));
+        ASSERT_TRUE(blindPlan.has_value());
+        CrackNetwork blind = start;
+        QStringList listing;
+        ApplyAutoCrack(blind, *blindPlan, listing);
+        const RegionFit blindFit = MeasureRegionFit(picture, blind, plan.Area);
+        EXPECT_LT(blindFit.Unassigned, 0.01);
+        EXPECT_LE(fit.ColourDistance, 0.75 * blindFit.ColourDistance)
+            << fit.ColourDistance << " against " << blindFit.ColourDistance;
+    }
+}
+
+TEST(AutoCrack, TheSameSeedGivesTheSameLines)
+{
+    const QImage picture = ShapesPicture(500, 400, 11);
+    const CrackNetwork start = Fresh(picture);
+    AutoCrackParams params;
+    params.Regions = 60;
+    params.Seed = 42;
+    const auto a = PlanAutoCrack(picture, start, params);
+    const auto b = PlanAutoCrack(picture, start, params);
+    params.Seed = 43;
+    const auto c = PlanAutoCrack(picture, start, params);
+    ASSERT_TRUE(a && b && c);
+    const auto same = [](const AutoCrackPlan& x, const AutoCrackPlan& y) {
+        if (x.Paths.size() != y.Paths.size())
+            return false;
+        for (std::size_t i = 0; i < x.Paths.size(); ++i) {
+            if (x.Paths[i].ct != y.Paths[i].ct)
+                return false;
+            for (int k = 0; k < x.Paths[i].ct; ++k)
+                if (x.Paths[i].pn[k].P.x != y.Paths[i].pn[k].P.x || x.Paths[i].pn[k].P.y != y.Paths[i].pn[k].P.y)
+                    return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(same(*a, *b));
+    EXPECT_FALSE(same(*a, *c));
+}
+
+TEST(AutoCrack, KeptLinesStayAndNoRegionCrossesThem)
+{
+    const QImage picture = ShapesPicture(600, 500, 5);
+    CrackNetwork start = Fresh(picture);
+    // A bent line across the frame, from the left border path to the right one.
+    Tooline line;
+    line.LineType = TLineType::LTpolyline;
+    for (const TPointF p : {TPointF {20.0f, 210.3f}, TPointF {300.0f, 260.7f}, TPointF {580.0f, 230.0f}})
+        line.AddCtrlPoint(p, kSmoothPointType);
+    AddPolylineAsPaths(start, line);
+    TrimAll(start);
+    const auto sideOf = [](TPointF q) {
+        // Signed side of the bent line (above: negative).
+        const double yAt =
+            q.x <= 300 ? 210.3 + (260.7 - 210.3) * (q.x - 20) / 280.0 : 260.7 + (230.0 - 260.7) * (q.x - 300) / 280.0;
+        return q.y - yAt;
+    };
+    AutoCrackParams params;
+    params.Regions = 80;
+    params.KeepLines = true;
+    AutoCrackPlan plan;
+    const CrackNetwork net = AutoCrack(picture, params, start, &plan);
+    EXPECT_NEAR(net.RegionCount(), 80, 12);
+    EXPECT_LT(MeasureRegionFit(picture, net, plan.Area).Unassigned, 0.01);
+    // The kept line's corner is still a path point.
+    bool corner = false;
+    for (const TcrackPathA& p : net.CrackPaths)
+        for (int k = 0; k < p.ct; ++k)
+            corner |= p.pn[k].P.x == 300.0f && p.pn[k].P.y == 260.7f;
+    EXPECT_TRUE(corner);
+    // Every region lies on one side of it.
+    for (const TcrackRegion& r : net.CrackRegions) {
+        double lo = std::numeric_limits<double>::max(), hi = -lo;
+        for (TPointF q : r.pn) {
+            lo = std::min(lo, sideOf(q));
+            hi = std::max(hi, sideOf(q));
+        }
+        EXPECT_TRUE(lo > -0.01 || hi < 0.01) << lo << " " << hi;
+    }
+}
+
+TEST(AutoCrack, ShapedBordersStayNearTheTracedOnesAndAreSplitWhenLong)
+{
+    const QImage picture = ShapesPicture(400, 300, 9);
+    const CrackNetwork start = Fresh(picture);
+    AutoCrackParams params;
+    params.Regions = 30;
+    const auto plan = PlanAutoCrack(picture, start, params);
+    ASSERT_TRUE(plan);
+    BorderPlacement place;
+    place.Origin = TPointF {float(plan->Area.left()), float(plan->Area.top())};
+    place.Frame = TRectF {50, 50, 350, 250};
+    const std::vector<BorderObstacle> frame {
+        {{50, 50}, {350, 50}}, {{350, 50}, {350, 250}}, {{350, 250}, {50, 250}}, {{50, 250}, {50, 50}}};
+    const auto traced = TraceBorders(plan->Pieces, {}, place, frame);
+    ASSERT_GT(traced.size(), 20u);
+    for (float smooth : {0.0f, 1.0f, 2.5f, 6.0f}) {
+        SCOPED_TRACE(smooth);
+        BorderShapeParams shape;
+        shape.Smooth = smooth;
+        shape.MaxPoints = 1000;
+        const auto lines = ShapeBorders(traced, frame, shape);
+        ASSERT_EQ(lines.size(), traced.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(BorderDeviation(traced[i].Points, lines[i]), smooth + 1e-3);
+            EXPECT_EQ(lines[i].front().x, traced[i].Points.front().x);
+            EXPECT_EQ(lines[i].back().y, traced[i].Points.back().y);
+        }
+    }
+    // With few points allowed, long borders come in pieces that join end to start.
+    BorderShapeParams shape;
+    shape.Smooth = 0;
+    shape.MaxPoints = 5;
+    const auto pieces = ShapeBorders(traced, frame, shape);
+    EXPECT_GT(pieces.size(), traced.size());
+    for (const auto& p : pieces)
+        EXPECT_LE(p.size(), 5u);
+}
+
+TEST(AutoCrack, BadSettingsAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        int regions;
+        float compactness, smooth;
+    };
+    for (const Case& c : {Case {0, 10, 2}, Case {1002, 10, 2}, Case {100, -1, 2}, Case {100, nan, 2},
+                          Case {100, 101, 2}, Case {100, 10, -0.5f}, Case {100, 10, nan}, Case {100, 10, 21}}) {
+        AutoCrackParams p;
+        p.Regions = c.regions;
+        p.Compactness = c.compactness;
+        p.Smooth = c.smooth;
+        EXPECT_THROW(CheckAutoCrackParams(p), Error) << c.regions << " " << c.compactness << " " << c.smooth;
+    }
+    AutoCrackParams one;
+    one.Regions = 1;
+    EXPECT_NO_THROW(CheckAutoCrackParams(one));
+    // A picture with no room inside the frame.
+    const QImage tiny = ShapesPicture(90, 90, 1);
+    EXPECT_THROW(PlanAutoCrack(tiny, Fresh(tiny), AutoCrackParams {}), Error);
+}
+
+TEST(AutoCrack, OneRegionAskedGivesTheWholeFrame)
+{
+    const QImage picture = ShapesPicture(300, 260, 2);
+    AutoCrackParams params;
+    params.Regions = 1;
+    AutoCrackPlan plan;
+    const CrackNetwork net = AutoCrack(picture, params, Fresh(picture), &plan);
+    EXPECT_EQ(plan.Pieces.Count, 1);
+    EXPECT_TRUE(plan.Paths.empty());
+    // The frame alone makes no region (border paths never seed a walk).
+    EXPECT_EQ(net.CrackCount(), 4);
+}
+
+} // namespace
+} // namespace tess
+
+namespace tess {
+namespace {
+
+// Pieces given by a function of the pixel (area coordinates) over a 300 x 250 picture.
+template <class F> LabelMap PiecesOf(const QRect& area, F label)
+{
+    LabelMap m;
+    m.Width = area.width();
+    m.Height = area.height();
+    for (int y = 0; y < m.Height; ++y)
+        for (int x = 0; x < m.Width; ++x)
+            m.Label.push_back(label(x, y));
+    m.Count = 3;
+    return m;
+}
+
+// Shapes where a straight border or a stretch of the frame joins two corners of a third piece's
+// outline: that piece must still become a region (the stub test of the region walk must not take
+// the straight border for a line into it).
+TEST(AutoCrack, EveryPieceIsOneRegionAroundStraightBorders)
+{
+    QImage picture(300, 250, QImage::Format_ARGB32);
+    picture.fill(0xFF808080u);
+    CrackNetwork start;
+    ResetCrackNetwork(start, 300, 250);
+    const QRect area(50, 50, 200, 150);
+    AutoCrackParams params;
+    params.Regions = 3;
+    params.Compactness = 0;
+    const auto lens = [](int x, int y) {
+        // X: between x = 100 and a bulge to the right, from y 20 to 130; F left, G right.
+        if (y >= 20 && y < 130 && x >= 100 && x < 100 + 40 * std::sin(3.14159 * (y - 20) / 110.0))
+            return 2;
+        return x < 100 ? 0 : 1;
+    };
+    const auto againstFrame = [](int x, int y) {
+        // X: a half disc against the left side of the frame, inside F; G on the right.
+        if (x * x + (y - 75) * (y - 75) < 40 * 40)
+            return 2;
+        return x < 120 ? 0 : 1;
+    };
+    for (int shape = 0; shape < 2; ++shape) {
+        SCOPED_TRACE(shape);
+        for (float smooth : {0.0f, 2.0f}) {
+            params.Smooth = smooth;
+            const auto plan = shape == 0 ? PlanFromPieces(picture, start, params, PiecesOf(area, lens))
+                                         : PlanFromPieces(picture, start, params, PiecesOf(area, againstFrame));
+            ASSERT_TRUE(plan);
+            CrackNetwork net = start;
+            QStringList listing;
+            ApplyAutoCrack(net, *plan, listing);
+            EXPECT_EQ(net.RegionCount(), plan->Pieces.Count);
+            EXPECT_LT(MeasureRegionFit(picture, net, area).Unassigned, 1e-9);
+        }
+    }
+}
+
+} // namespace
+} // namespace tess

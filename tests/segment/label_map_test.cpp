@@ -1,0 +1,106 @@
+#include "segment/label_map.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tess {
+namespace {
+
+// A label map from rows of characters, one label per distinct character.
+LabelMap FromRows(const std::vector<std::string>& rows)
+{
+    LabelMap m;
+    m.Height = int(rows.size());
+    m.Width = int(rows[0].size());
+    std::string seen;
+    for (const auto& r : rows)
+        for (char c : r) {
+            auto at = seen.find(c);
+            if (at == std::string::npos) {
+                at = seen.size();
+                seen += c;
+            }
+            m.Label.push_back(int(at));
+        }
+    m.Count = int(seen.size());
+    return m;
+}
+
+PieceColours Flat(const LabelMap& m, const std::vector<float>& perLabel = {})
+{
+    PieceColours c;
+    c.Width = m.Width;
+    c.Height = m.Height;
+    for (int l : m.Label)
+        for (int k = 0; k < 3; ++k)
+            c.Pixels.push_back(perLabel.empty() ? 0.0f : perLabel[std::size_t(l)]);
+    return c;
+}
+
+TEST(LabelMap, RelabelSplitsUnconnectedPartsAndRespectsZones)
+{
+    LabelMap m = FromRows({"aab", "bbb", "aab"}); // the two 'a' groups are not connected
+    RelabelConnected(m, {});
+    EXPECT_EQ(m.Count, 3);
+    EXPECT_NE(m.At(0, 0), m.At(0, 2));
+
+    LabelMap z = FromRows({"aaaa", "aaaa"});
+    const ZoneMap zones {0, 0, 1, 1, 0, 0, 1, 1};
+    RelabelConnected(z, zones);
+    EXPECT_EQ(z.Count, 2);
+    EXPECT_NE(z.At(1, 0), z.At(2, 0));
+}
+
+TEST(LabelMap, MergeReachesTheTargetJoiningAlikePiecesFirst)
+{
+    // Four columns of pieces; a and b are alike, c and d are alike and far from a and b.
+    LabelMap m = FromRows({"aabbccdd", "aabbccdd"});
+    MergePieces(m, Flat(m, {0, 5, 200, 210}), {}, 1, 2);
+    EXPECT_EQ(m.Count, 2);
+    EXPECT_EQ(m.At(0, 0), m.At(3, 0));
+    EXPECT_EQ(m.At(4, 0), m.At(7, 0));
+    EXPECT_NE(m.At(0, 0), m.At(4, 0));
+}
+
+TEST(LabelMap, SmallPiecesJoinTheNeighbourOfClosestColour)
+{
+    LabelMap m = FromRows({"aaaabbbb", "aaaxbbbb", "aaaabbbb"});
+    MergePieces(m, Flat(m, {0, 100, 90}), {}, 2, 10); // x (90) is closer to b (100)
+    EXPECT_EQ(m.Count, 2);
+    EXPECT_EQ(m.At(3, 1), m.At(7, 0));
+}
+
+TEST(LabelMap, PinchesAreRemoved)
+{
+    for (const auto& rows : {std::vector<std::string> {"ab", "ba"}, std::vector<std::string> {"abb", "cab", "ccc"},
+                             std::vector<std::string> {"abc", "bad", "eee"}}) {
+        LabelMap m = FromRows(rows);
+        ASSERT_TRUE(HasPinch(m, {}));
+        for (int round = 0; round < 4 && HasPinch(m, {}); ++round)
+            RemovePinches(m, {});
+        EXPECT_FALSE(HasPinch(m, {})) << rows[0];
+    }
+    // A block across two zones is left to the line between the zones.
+    LabelMap m = FromRows({"ab", "ba"});
+    EXPECT_FALSE(HasPinch(m, {0, 1, 0, 1}));
+}
+
+TEST(LabelMap, EnclosedPiecesJoinTheirSurroundingPiece)
+{
+    // x is an island in a; y and z together lie inside b; c touches the edge.
+    LabelMap m = FromRows({"aaaaabbbbbbcc", "axxaabyyzzbcc", "aaaaabbbbbbcc"});
+    const int absorbed = AbsorbEnclosedPieces(m, {});
+    EXPECT_EQ(absorbed, 3);
+    EXPECT_EQ(m.Count, 3);
+    EXPECT_EQ(m.At(1, 1), m.At(0, 0));
+    EXPECT_EQ(m.At(6, 1), m.At(5, 0));
+    EXPECT_EQ(m.At(8, 1), m.At(5, 0));
+    EXPECT_NE(m.At(11, 1), m.At(5, 0));
+    // Nothing is enclosed any more.
+    EXPECT_EQ(AbsorbEnclosedPieces(m, {}), 0);
+}
+
+} // namespace
+} // namespace tess
