@@ -43,11 +43,14 @@ bool SameRegions(const std::vector<TcrackRegion>& a, const std::vector<TcrackReg
 
 QString AutoFillSummaryText(const AutoFillSummary& summary)
 {
-    return QStringLiteral("Auto Fill: %1 of %2 regions filled, %3 tiles placed, coverage %4.")
-        .arg(summary.RegionsFilled)
-        .arg(summary.Regions.size())
-        .arg(summary.TilesPlaced)
-        .arg(summary.Coverage, 0, 'f', 3);
+    QString text = QStringLiteral("Auto Fill: %1 of %2 regions filled, %3 tiles placed, coverage %4.")
+                       .arg(summary.RegionsFilled)
+                       .arg(summary.Regions.size())
+                       .arg(summary.TilesPlaced)
+                       .arg(summary.Coverage, 0, 'f', 3);
+    if (summary.CutPieces > 0)
+        text += QStringLiteral(" %1 of the tiles are cut pieces.").arg(summary.CutPieces);
+    return text;
 }
 
 QProgressDialog* StartAutoFillAll(QWidget* parent, Document& doc, const AutoFillParams& params, const Prompts& prompts,

@@ -3,7 +3,9 @@
 #include "app/layer_view.h"
 #include "app/ruler.h"
 
+#include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -18,6 +20,25 @@ PaintSurface::PaintSurface(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Space is watched application-wide: the keys belong to the window's shortcuts, not to the
+    // surface, which never takes the focus.
+    qApp->installEventFilter(this);
+}
+
+bool PaintSurface::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Space || key->isAutoRepeat() || !window()->isActiveWindow())
+        return false;
+    const bool down = event->type() == QEvent::KeyPress;
+    if (down == spaceHeld_)
+        return false;
+    spaceHeld_ = down;
+    if (!panning_)
+        setCursor(down ? Qt::OpenHandCursor : Qt::CrossCursor);
+    return false;
 }
 
 TPointF PaintSurface::PictureFromSurface(QPointF local) const
@@ -43,6 +64,17 @@ void PaintSurface::paintEvent(QPaintEvent*)
 
 void PaintSurface::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && spaceHeld_)) {
+        panning_ = true;
+        panLast_ = event->globalPosition().toPoint();
+        setCursor(Qt::ClosedHandCursor);
+        event->accept();
+        return;
+    }
+    if (panning_) {
+        event->accept();
+        return;
+    }
     if (client_)
         client_->CanvasPointerDown(PictureFromSurface(event->position()), event->buttons(), event->modifiers());
     event->accept();
@@ -50,6 +82,13 @@ void PaintSurface::mousePressEvent(QMouseEvent* event)
 
 void PaintSurface::mouseMoveEvent(QMouseEvent* event)
 {
+    if (panning_) {
+        const QPoint now = event->globalPosition().toPoint();
+        emit PanBy(panLast_ - now);
+        panLast_ = now;
+        event->accept();
+        return;
+    }
     if (client_)
         client_->CanvasPointerMove(PictureFromSurface(event->position()), event->buttons(), event->modifiers());
     event->accept();
@@ -57,6 +96,14 @@ void PaintSurface::mouseMoveEvent(QMouseEvent* event)
 
 void PaintSurface::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (panning_) {
+        if (!(event->buttons() & (Qt::MiddleButton | Qt::LeftButton))) {
+            panning_ = false;
+            setCursor(spaceHeld_ ? Qt::OpenHandCursor : Qt::CrossCursor);
+        }
+        event->accept();
+        return;
+    }
     if (client_)
         client_->CanvasPointerUp(PictureFromSurface(event->position()), event->buttons(), event->modifiers());
     event->accept();
@@ -64,6 +111,13 @@ void PaintSurface::mouseReleaseEvent(QMouseEvent* event)
 
 void PaintSurface::wheelEvent(QWheelEvent* event)
 {
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int delta = event->angleDelta().y();
+        if (delta != 0)
+            emit ZoomAt(delta / 120.0, event->position());
+        event->accept();
+        return;
+    }
     if (client_)
         client_->CanvasWheel(float(event->angleDelta().y()));
     event->accept();
@@ -109,6 +163,13 @@ EditorCanvas::EditorCanvas(QWidget* parent) : QWidget(parent)
     // The rulers follow the viewport so their marks stay over the same picture pixels.
     connect(scroll_->horizontalScrollBar(), &QScrollBar::valueChanged, stripX_, &RulerStrip::SetScroll);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, stripY_, &RulerStrip::SetScroll);
+    connect(surface_, &PaintSurface::PanBy, this, &EditorCanvas::ScrollBy);
+}
+
+void EditorCanvas::ScrollBy(QPoint delta)
+{
+    scroll_->horizontalScrollBar()->setValue(scroll_->horizontalScrollBar()->value() + delta.x());
+    scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->value() + delta.y());
 }
 
 void EditorCanvas::SetScales(double sceneScale, double displayScale)

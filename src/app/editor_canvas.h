@@ -34,6 +34,9 @@ public:
 
 // The interactive top of the canvas ("PaintBox1"): forwards the pointer and paints the overlay.
 // Qt grabs the pointer for the pressed widget, so a drag that leaves the surface still ends here.
+// A drag with the middle button, or with the left button while Space is held, pans the view and
+// reaches no tool; Ctrl with the wheel asks for a zoom about the pointer; the plain wheel goes to
+// the client.
 class PaintSurface : public QWidget {
     Q_OBJECT
 public:
@@ -46,16 +49,28 @@ public:
     TPointF PictureFromSurface(QPointF local) const;
     QPointF SurfaceFromPicture(TPointF picture) const;
 
+    bool Panning() const { return panning_; }
+
+signals:
+    // The view is to move by `delta` logical pixels (the picture follows the pointer).
+    void PanBy(QPoint delta);
+    // Zoom in (steps > 0) or out about the surface point `local`.
+    void ZoomAt(double steps, QPointF local);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CanvasClient* client_ = nullptr;
     double scale_ = 1.0;
+    bool spaceHeld_ = false;
+    bool panning_ = false;
+    QPoint panLast_; // global position of the last pan step
 };
 
 class EditorCanvas : public QWidget {
@@ -77,6 +92,8 @@ public:
     // Sizes the four layers, the paint surface and the rulers' controls for their bitmaps, the
     // device-pixel scale and the zoom.
     void SetScales(double sceneScale, double displayScale);
+    // Scrolls the view by `delta` logical pixels.
+    void ScrollBy(QPoint delta);
 
 private:
     QScrollArea* scroll_;

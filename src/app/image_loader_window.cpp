@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tess {
 
 namespace {
@@ -38,7 +40,19 @@ CropView::CropView(const CropEditor& crop, const Settings& settings, QWidget* pa
     : QWidget(parent), crop_(crop), settings_(settings)
 {
     setObjectName(QStringLiteral("Img_maincrop"));
-    setFixedSize(kCropViewWidth, kCropViewHeight);
+    // 370 x 431 as the window opens on its own; it grows with the window, and a picture on show is
+    // fitted to it again.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumSize(kCropViewMinWidth, kCropViewMinHeight);
+    resize(kCropViewWidth, kCropViewHeight); // the size a picture is fitted to before the first show
+}
+
+QSize CropView::sizeHint() const { return QSize(kCropViewWidth, kCropViewHeight); }
+
+void CropView::resizeEvent(QResizeEvent*)
+{
+    if (Resized)
+        Resized();
 }
 
 void CropView::paintEvent(QPaintEvent*)
@@ -129,12 +143,12 @@ ImageLoaderWindow::ImageLoaderWindow(Document& doc, const Settings& settings, co
     side->addStretch();
 
     auto* body = new QHBoxLayout;
-    body->addWidget(view_, 0, Qt::AlignTop | Qt::AlignLeft);
+    body->addWidget(view_, 1);
     body->addLayout(side);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(strip);
     layout->addLayout(body, 1);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    view_->Resized = [this] { RefitPicture(); };
 
     connect(load, &QPushButton::clicked, this, &ImageLoaderWindow::LoadPicClick);
     connect(use, &QPushButton::clicked, this, &ImageLoaderWindow::UseCropClick);
@@ -190,6 +204,37 @@ void ImageLoaderWindow::ShowSourcePicture()
     }
     pictureSize_->setText(QStringLiteral("Picture Size %1x%2 Pixels").arg(org.width()).arg(org.height()));
     crop_.ResetCropRect(kCropResetFill, settings_.SceneScale, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx);
+    view_->update();
+}
+
+void ImageLoaderWindow::RefitPicture()
+{
+    const QImage& org = doc_.SrcOrgBitmap;
+    const QImage& shown = crop_.CropViewBitmap;
+    if (org.isNull() || shown.isNull())
+        return;
+    const double s = settings_.SceneScale;
+    const int viewW = int(view_->width() * s);
+    const int viewH = int(view_->height() * s);
+    const double r = std::min(double(viewW) / org.width(), double(viewH) / org.height());
+    if (int(r * org.width()) == shown.width() && int(r * org.height()) == shown.height())
+        return;
+    // The crop keeps covering the same part of the picture.
+    const float k = float(r * org.width()) / float(shown.width());
+    {
+        BusyCursor busy;
+        crop_.FitPicture(org, viewW, viewH);
+    }
+    TRectF& c = crop_.CropRect;
+    c = TRectF{c.Left * k, c.Top * k, c.Right * k, c.Bottom * k};
+    // Rounding of the fitted size must not leave the rectangle past the picture's edge.
+    const TPointF view = crop_.ViewSize(settings_.SceneScale);
+    const float dx = std::max(0.0f, c.Right - view.x);
+    const float dy = std::max(0.0f, c.Bottom - view.y);
+    c = TRectF{std::max(0.0f, c.Left - dx), std::max(0.0f, c.Top - dy), c.Right - dx, c.Bottom - dy};
+    crop_.SetCorners();
+    preview_->Bitmap = crop_.CropRectPicture(settings_.SceneScale);
+    preview_->BitmapChanged();
     view_->update();
 }
 

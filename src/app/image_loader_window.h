@@ -22,6 +22,8 @@ struct Settings;
 // Size of the picture view, logical units.
 inline constexpr int kCropViewWidth = 370;
 inline constexpr int kCropViewHeight = 431;
+inline constexpr int kCropViewMinWidth = 240;
+inline constexpr int kCropViewMinHeight = 200;
 inline constexpr int kCropPreviewSide = 196;
 // The file dialog's filter as the program states it; the patterns of one entry are separated by ';'.
 inline constexpr char kPictureFileFilter[] = "*.*|*.*|jpg|*.jpg;*.jpeg|png|*.png|bmp|*.bmp";
@@ -42,9 +44,13 @@ public:
     std::function<void(TPointF)> PointerMove;
     std::function<void()> PointerUp;
     std::function<void()> PointerLeave;
+    std::function<void()> Resized;
+
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -84,6 +90,8 @@ public:
     void UseCropClick();
 
 private:
+    // The view was resized: the picture on show is fitted to it again, the crop following it.
+    void RefitPicture();
     void Down(TPointF p);
     void Move(TPointF p);
     void Up();

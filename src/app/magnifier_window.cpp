@@ -19,7 +19,10 @@ MagnifierWindow::MagnifierWindow(const CrackNetwork& net, const TDisplayOption& 
     setWindowTitle(QStringLiteral("Form3"));
 
     view_ = new ImageView(QStringLiteral("Image_mag"), ImageView::Mode::Unscaled, this);
-    view_->setFixedSize(kMagnifierViewSize, kMagnifierViewSize);
+    // 800 x 800 when there is room; a larger window shows more of the bitmap, a smaller one less.
+    view_->setMinimumSize(200, 200);
+    view_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    view_->resize(kMagnifierViewSize, kMagnifierViewSize);
 
     scale_ = new QDoubleSpinBox(this);
     scale_->setObjectName(QStringLiteral("NumberBoxscale"));
@@ -41,9 +44,10 @@ MagnifierWindow::MagnifierWindow(const CrackNetwork& net, const TDisplayOption& 
     boxes->addRow(QStringLiteral("Y"), y_);
     boxes->addRow(redraw);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(view_, 0, Qt::AlignTop | Qt::AlignLeft);
+    layout->addWidget(view_, 1);
     layout->addLayout(boxes);
     layout->setAlignment(boxes, Qt::AlignTop);
+    resize(kMagnifierViewSize + 200, kMagnifierViewSize + 22);
 
     connect(redraw, &QPushButton::clicked, this, &MagnifierWindow::Redraw);
 }

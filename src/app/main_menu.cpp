@@ -4,6 +4,7 @@
 #include "app/layer_view.h"
 #include "app/main_window.h"
 #include "app/plt_loader_dialog.h"
+#include "app/recent_projects.h"
 #include "app/work_plan_dialog.h"
 #include "base/binary_io.h"
 #include "base/error.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QActionGroup>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMenu>
@@ -90,6 +92,23 @@ QAction* AddOwnEntry(QMenu* menu, const QString& text, const char* actionName, c
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WindowShortcut);
     return action;
+}
+
+// File > "Open Recent": the last projects, listed afresh each time the menu opens.
+void AddRecentMenu(QMenu* file, MainWindow& window)
+{
+    QMenu* recent = file->addMenu(QStringLiteral("Open &Recent"));
+    recent->setObjectName(QStringLiteral("Menu_OpenRecent"));
+    QObject::connect(recent, &QMenu::aboutToShow, recent, [recent, &window] {
+        recent->clear();
+        const QStringList folders = RecentProjects();
+        for (const QString& folder : folders) {
+            QAction* a = recent->addAction(QDir::toNativeSeparators(folder));
+            QObject::connect(a, &QAction::triggered, &window, [&window, folder] { window.projects()->LoadFolder(folder); });
+        }
+        if (folders.isEmpty())
+            recent->addAction(QStringLiteral("(none)"))->setEnabled(false);
+    });
 }
 
 LineDrawContext DrawContext(MainWindow& window)
@@ -212,9 +231,11 @@ void MainMenu::LoadElementClick()
         TooElement element;
         element.LoadFromFile(name); // checks the whole file before anything is added
         TooPainting& painting = window_.document().Painting;
-        painting.lines.reserve(painting.lines.size() + element.Lines.size());
-        for (const Tooline& line : element.Lines)
-            painting.AddLine(line);
+        window_.document().Record(QStringLiteral("Load Element"), kPartPainting, [&] {
+            painting.lines.reserve(painting.lines.size() + element.Lines.size());
+            for (const Tooline& line : element.Lines)
+                painting.AddLine(line);
+        });
         ShowPainting();
         Note(QStringLiteral("%1: %2 lines added").arg(QFileInfo(name).fileName()).arg(element.Lines.size()));
     });
@@ -263,6 +284,9 @@ MainMenu* BuildMainMenu(MainWindow& window)
     AddButtonEntry(file, window, "Button_New", QStringLiteral("&New Project..."), "Action_New");
     AddButtonEntry(file, window, "Button_Load", QStringLiteral("&Open Project..."), "Action_Load");
     AddButtonEntry(file, window, "Button_Save", QStringLiteral("&Save Project"), "Action_Save");
+    QObject::connect(AddOwnEntry(file, QStringLiteral("Save Project &As..."), "Action_SaveAs", QKeySequence::SaveAs),
+                     &QAction::triggered, &window, [&window] { window.projects()->SaveAsClick(); });
+    AddRecentMenu(file, window);
     file->addSeparator();
     AddButtonEntry(file, window, "Button_LoadPic", QStringLiteral("Load Source &Picture..."), "Action_LoadPic");
     AddButtonEntry(file, window, "Button_SavePic", QStringLiteral("Save &Mosaic Picture..."), "Action_SavePic");
@@ -357,8 +381,18 @@ MainMenu* BuildMainMenu(MainWindow& window)
     tools->addSeparator();
     AddButtonEntry(tools, window, "Button_DisplayOption", QStringLiteral("&Display Options..."), "Action_DisplayOption");
 
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("Menu_View"));
+    QObject::connect(AddOwnEntry(view, QStringLiteral("&Fit to Window"), "Action_FitToWindow",
+                                 QKeySequence(Qt::CTRL | Qt::Key_0)),
+                     &QAction::triggered, &window, &MainWindow::FitToWindow);
+    bar->insertMenu(tools->menuAction(), view);
+
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Menu_Help"));
+    QObject::connect(AddOwnEntry(help, QStringLiteral("&User Manual"), "Action_UserManual", QKeySequence::HelpContents),
+                     &QAction::triggered, &window, &MainWindow::UserManualClick);
+    help->addSeparator();
     if (QAction* about = AddButtonEntry(help, window, "Button_Info", QStringLiteral("&About Tessarine..."), "Action_Info"))
         about->setMenuRole(QAction::AboutRole);
     return commands;

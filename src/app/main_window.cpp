@@ -5,7 +5,9 @@
 #include "app/guide.h"
 #include "app/image_view.h"
 #include "app/layer_view.h"
+#include "app/image_loader_window.h"
 #include "app/magnifier_window.h"
+#include "app/new_project_dialog.h"
 #include "app/main_menu.h"
 #include "app/option_window.h"
 #include "app/photo_mosaic_window.h"
@@ -14,6 +16,7 @@
 #include "app/ruler.h"
 #include "app/tile_filler_window.h"
 #include "app/tile_mosaic_maker.h"
+#include "app/window_placement.h"
 #include "base/error.h"
 #include "crack/crack_render.h"
 #include "crack/path_ends.h"
@@ -26,6 +29,8 @@
 #include "tiles/cell_plan.h"
 
 #include <QAction>
+#include <cmath>
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -42,6 +47,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -151,7 +157,14 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
         doc_.Record(name, kPartPlan, change);
     };
     filler_->RecordPlanChange = recordPlanChange;
+    filler_->SetScaleSource({[this]() -> const TTileLibHead* { return tileLib_.IsLoaded() ? &tileLib_.CurrentLib().Head : nullptr; },
+                             [this] { return double(doc_.Prjcfg.ppi); }});
     tileMaker_->RecordPlanChange = recordPlanChange;
+    tileMaker_->ProjectScale = [this](OrderOptions& o) {
+        o.Ppi = double(doc_.Prjcfg.ppi);
+        o.ProjectWidthPx = doc_.Prjcfg.WidthPx;
+        o.ProjectHeightPx = doc_.Prjcfg.HeightPx;
+    };
     connect(filler_, &TileFillerWindow::Messages, this,
             [this](const QStringList& lines) { memo_->appendPlainText(lines.join(QLatin1Char('\n'))); });
     connect(filler_, &TileFillerWindow::CellPlanChanged, this, [this] {
@@ -167,6 +180,29 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
     });
     editor_.SetCellCountSource([this] { return doc_.Plan.CellCount(); });
     BuildMainMenu(*this); // after the buttons and shortcuts: its entries mirror them
+    AddTooltips();
+    ConnectProjectStatus();
+    connect(canvas_->Surface(), &PaintSurface::ZoomAt, this, [this](double steps, QPointF local) {
+        ZoomAbout(settings_.DisplayScale * std::pow(1.25, steps), local);
+    });
+    // Every window keeps to the screen and comes back where it was left.
+    ManagePlacement(this, QStringLiteral("MainWindow"));
+    const struct {
+        QWidget* window;
+        const char* key;
+        QSize firstSize; // the window's own when invalid
+    } windows[] = {
+        {projects_->NewDialog(), "NewProject", {}},
+        {projects_->ImageLoader(), "ImageLoader", QSize(1000, 700)}, // a picture large enough to crop by eye
+        {preview_, "RegionPreview", {}},
+        {magnifier_, "Magnifier", {}},
+        {options_, "Options", {}},
+        {tileMaker_, "TileMosaicMaker", {}},
+        {filler_, "TileFiller", {}},
+        {photoMaker_, "PhotoMosaicMaker", {}},
+    };
+    for (const auto& w : windows)
+        ManagePlacement(w.window, QLatin1String(w.key), w.firstSize);
 }
 
 MainWindow::~MainWindow()
@@ -473,7 +509,7 @@ void MainWindow::ShowHistoryChange()
     const unsigned parts = doc_.History.TakeChangedParts();
     if (parts == 0)
         return; // a step was recorded: its command has shown its result already
-    if (parts & kPartNetwork)
+    if (parts & (kPartNetwork | kPartPainting))
         RedrawVectorLayer();
     // The filler's region and cells may be gone.
     if (parts & (kPartRegions | kPartPlan))
@@ -516,7 +552,8 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::FirstShow()
 {
-    resize(1200, 960);
+    // The 1200 x 960 of the constructor, or the size the window was left at, within the screen.
+    FitOnScreen(this);
     settings_.SceneScale = float(devicePixelRatioF());
     // The work folders under the user's documents folder, with the built-in tile libraries and the
     // manual unpacked on the first run.
@@ -533,16 +570,36 @@ void MainWindow::FirstShow()
         BuildLayers();
         RedrawVectorLayer();
     });
+    UpdateTitle();
+    FitToWindow();
+    // Once more when the window's layout has settled on the screen.
+    QTimer::singleShot(0, this, &MainWindow::FitToWindow);
     if (!folders_.TilelibFolder.isEmpty())
         Run(QStringLiteral("Tile libraries"), QString(), [this] { tileMaker_->FillLibraryList(folders_.TilelibFolder); });
     about_->ShowCentred();
 }
 
-void MainWindow::TileMosaicClick() { ShowToolWindow(tileMaker_); }
+void MainWindow::TileMosaicClick()
+{
+    NoteMissingPicture(QStringLiteral("Tile Mosaic Maker"));
+    ShowToolWindow(tileMaker_);
+}
 
 void MainWindow::TilePlannerClick()
 {
-    Run(QStringLiteral("Tile Planner"), QString(), [this] { filler_->TilePlanner(doc_.Network); });
+    // Tagging the cells with their regions is a change of the plan, undone on its own.
+    Run(QStringLiteral("Tile Planner"), QString(), [this] {
+        doc_.Record(QStringLiteral("Tag Cells"), kPartPlan,
+                    [this] { TagCellRegions(doc_.Plan, doc_.Network, settings_.CellPlanScale); });
+        filler_->TilePlanner(doc_.Network);
+    });
+    bool selected = false;
+    for (int k = 0; k < doc_.Network.RegionCount() && !selected; ++k)
+        selected = doc_.Network.CrackRegions[size_t(k)].Selected;
+    if (!selected)
+        StatusNote(doc_.Network.RegionCount() == 0
+                       ? QStringLiteral("Tile Planner: there are no regions yet; draw closed cells and press \"Rebuild\".")
+                       : QStringLiteral("Tile Planner: no region is selected; pick one with the \"Region\" tool."));
 }
 
 ProjectViewHooks MainWindow::MakeProjectHooks()
@@ -563,7 +620,10 @@ ProjectViewHooks MainWindow::MakeProjectHooks()
             view->BitmapChanged();
         };
     };
-    h.ShowOriginalThumb = thumb("Image_OrgThumb");
+    h.ShowOriginalThumb = [this, show = thumb("Image_OrgThumb")](const QImage& picture) {
+        show(picture);
+        UpdateTitle(); // a loaded picture is a change to save
+    };
     h.ShowCroppedThumb = thumb("Image_CropThumb");
     h.ShowRegions = [this](const QStringList& listing) {
         // The load has rebuilt the regions already.
@@ -600,6 +660,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::PhotoMosaicClick()
 {
     photoMaker_->SetRegionCount(doc_.Network.RegionCount());
+    NoteMissingPicture(QStringLiteral("Photo Mosaic Maker"));
     ShowToolWindow(photoMaker_);
 }
 

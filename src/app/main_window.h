@@ -109,6 +109,23 @@ public:
     // was loaded).
     void DrawCellPlanLayer();
 
+    // View > "Fit to Window" (Ctrl+0): the zoom that shows the whole picture in the view (within
+    // the Display Scale range), scrolled to the top left. Applied after New and Load too.
+    void FitToWindow();
+    // Sets the zoom (clamped to the Display Scale range), keeping the picture point under the
+    // paint-surface point `local` under the pointer.
+    void ZoomAbout(double scale, QPointF local);
+    // Help > "User Manual": opens the manual with the desktop's PDF viewer, or says why it cannot.
+    void UserManualClick();
+    // The manual's file: the copy in the work folder, else the one installed with the program.
+    QString ManualPath() const;
+    // "<name> - Tessarine", with "*" while there are unsaved changes.
+    void UpdateTitle();
+    // A note in the status bar for a while (where a project was saved, why a command did nothing).
+    void StatusNote(const QString& text);
+    // Before a mosaic maker opens without a source picture: says that its colours come from one.
+    void NoteMissingPicture(const QString& command);
+
 protected:
     void showEvent(QShowEvent* event) override;
     // Closing asks first when the project has unsaved changes (Save / Discard / Cancel).
@@ -141,6 +158,10 @@ private:
     void ShowToolWindow(QWidget* window);
     void UpdateCountLabel();
     void DisplayScaleChanged(int value);
+    // The title, the status bar and the recent list follow the project commands.
+    void ConnectProjectStatus();
+    // Tooltips of the buttons, naming their keys (after the menu has taken the keys over).
+    void AddTooltips();
     // Runs a command; an Error is reported in a message box naming `fileName` (if any) and the
     // problem. Every command leaves the window as it was when its operation fails.
     void Run(const QString& title, const QString& fileName, const std::function<void()>& command);

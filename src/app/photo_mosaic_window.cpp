@@ -232,9 +232,23 @@ void PhotoMosaicWindow::SetRendering(bool rendering)
     cancelRender_->setEnabled(rendering);
 }
 
+bool PhotoMosaicWindow::CanRender()
+{
+    // An empty library is reported when the render starts.
+    if (doc_.Network.RegionCount() > 0)
+        return true;
+    const QString why = QStringLiteral("There are no regions to render: draw closed cells and press \"Rebuild\" first.");
+    Log(why);
+    if (prompts_.ShowMessage)
+        prompts_.ShowMessage(this, why);
+    return false;
+}
+
 void PhotoMosaicWindow::RenderOneClick()
 {
     if (IsRendering())
+        return;
+    if (!CanRender())
         return;
     const int k = sgid_->value();
     if (k >= doc_.Network.RegionCount()) {
@@ -247,6 +261,8 @@ void PhotoMosaicWindow::RenderOneClick()
 void PhotoMosaicWindow::RenderAllClick()
 {
     if (IsRendering())
+        return;
+    if (!CanRender())
         return;
     // The regions may have been rebuilt since the boxes were set: stay within the table.
     const int first = idStart_->value();

@@ -93,6 +93,9 @@ private:
     void SetRendering(bool rendering);
 
     Document& doc_;
+    // There are regions to render; otherwise says why not (message box and progress box).
+    bool CanRender();
+
     PhotoLibrary& library_;
     const Settings& settings_;
     Prompts prompts_;

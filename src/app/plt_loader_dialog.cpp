@@ -34,7 +34,7 @@ PltLoaderDialog::PltLoaderDialog(Document& document, Prompts& prompts, QWidget* 
 {
     setObjectName(QStringLiteral("Floadplt"));
     setWindowTitle(QStringLiteral("PLT Loader"));
-    setFixedSize(kPltLoaderWidth, kPltLoaderHeight);
+    resize(kPltLoaderWidth, kPltLoaderHeight); // the layout keeps it from getting smaller than its controls
 
     width_ = MakeBox(QStringLiteral("SpinBox_defaultWidth"), kPltWidthSetting, this);
     head_ = MakeBox(QStringLiteral("SpinBox_defaultHead"), kPltHeadSetting, this);
@@ -80,7 +80,8 @@ void PltLoaderDialog::Button_importPltClick()
     loader_.SplineMode = spline_->isChecked();
     try {
         // All or nothing: a failed import leaves the painting as it was.
-        loader_.Import(file, doc_.Painting, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx);
+        doc_.Record(QStringLiteral("Import Plotter File"), kPartPainting,
+                    [&] { loader_.Import(file, doc_.Painting, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx); });
     } catch (const Error& e) {
         prompts_.ShowError(this, windowTitle(), e.message());
         return;

@@ -3,6 +3,7 @@
 #include "app/image_loader_window.h"
 #include "app/new_project_dialog.h"
 #include "app/prompts.h"
+#include "app/save_folder.h"
 #include "base/error.h"
 #include "base/settings.h"
 #include "project/document.h"
@@ -10,7 +11,9 @@
 #include "project/source_picture.h"
 #include "tiles/cell_plan.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace tess {
@@ -31,6 +34,13 @@ ProjectPrompts ProjectPrompts::Standard()
         case QMessageBox::Discard: return UnsavedChoice::Discard;
         default: return UnsavedChoice::Cancel;
         }
+    };
+    p.ChooseSaveFolder = [](QWidget* parent, const QString& title, const QString& proposed) {
+        return SaveFolderDialog::Ask(parent, title, proposed);
+    };
+    p.Confirm = [](QWidget* parent, const QString& text) {
+        return QMessageBox::question(parent, QStringLiteral("Tessarine"), text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
     };
     return p;
 }
@@ -108,21 +118,47 @@ void ProjectController::CreateProjectClick()
     loader_->SetProjectSize(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx);
     ShowWindow(loader_);
     dialog_->hide();
+    doc_.ProjectFolder.clear(); // the first save of the new project asks where it goes
     if (hooks_.ProjectReplaced)
         hooks_.ProjectReplaced();
+    emit Created();
 }
 
 bool ProjectController::SaveClick()
 {
-    const QString folder = projectPrompts_.ChooseFolder(window_, kProjectFolderTitle, folders_.DocFolder);
+    if (!doc_.ProjectFolder.isEmpty() && QFileInfo(doc_.ProjectFolder).isDir())
+        return SaveInto(doc_.ProjectFolder);
+    return SaveAsClick();
+}
+
+bool ProjectController::SaveAsClick()
+{
+    const QString proposed = doc_.ProjectFolder.isEmpty() ? ProposedProjectFolder(folders_, doc_.Prjcfg.Name())
+                                                          : doc_.ProjectFolder;
+    const QString folder = projectPrompts_.ChooseSaveFolder
+                               ? projectPrompts_.ChooseSaveFolder(window_, kSaveAsTitle, proposed)
+                               : projectPrompts_.ChooseFolder(window_, kProjectFolderTitle, proposed);
     if (folder.isEmpty())
         return false;
+    const QString warning = SaveFolderWarning(folders_, folder);
+    if (!warning.isEmpty() && !(projectPrompts_.Confirm && projectPrompts_.Confirm(window_, warning)))
+        return false;
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        ReportError(QStringLiteral("Save"), QStringLiteral("%1: the folder cannot be created.").arg(folder));
+        return false;
+    }
+    return SaveInto(folder);
+}
+
+bool ProjectController::SaveInto(const QString& folder)
+{
     try {
         SaveProject(doc_, folder);
     } catch (const tess::Error& e) {
         ReportError(QStringLiteral("Save"), e.message());
         return false;
     }
+    emit Saved(doc_.ProjectFolder);
     return true;
 }
 
@@ -133,15 +169,39 @@ void ProjectController::LoadClick()
     const QString folder = projectPrompts_.ChooseFolder(window_, kProjectFolderTitle, folders_.ProjectsFolder);
     if (folder.isEmpty())
         return;
+    LoadFrom(folder);
+}
+
+bool ProjectController::LoadFolder(const QString& folder)
+{
+    if (!ConfirmDiscardChanges())
+        return false;
+    return LoadFrom(folder);
+}
+
+bool ProjectController::LoadFrom(const QString& folder)
+{
     ProjectLoadReport report;
     try {
         report = LoadProject(doc_, folder);
     } catch (const tess::Error& e) {
         ReportError(QStringLiteral("Load"), e.message());
-        return;
+        return false;
     }
     doc_.History.Clear(); // the steps belong to the project that was open
     ShowLoadedProject(report);
+    emit Loaded(doc_.ProjectFolder);
+    return true;
+}
+
+QString ProjectController::WindowTitle() const
+{
+    QString name = doc_.ProjectFolder.isEmpty() ? doc_.Prjcfg.Name() : QFileInfo(doc_.ProjectFolder).fileName();
+    if (name.isEmpty())
+        name = QStringLiteral("untitled");
+    if (doc_.HasUnsavedChanges())
+        name += QLatin1Char('*');
+    return name + QStringLiteral(" - Tessarine");
 }
 
 void ProjectController::ShowLoadedProject(const ProjectLoadReport& report)

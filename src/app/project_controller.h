@@ -32,6 +32,11 @@ struct ProjectPrompts {
     std::function<QString(QWidget* parent, const QString& title, const QString& startFolder)> ChooseFolder;
     // The question before unsaved changes would be lost; answered before the call returns.
     std::function<UnsavedChoice(QWidget* parent, const QString& text)> AskUnsaved;
+    // The folder to save a project into, proposed as `proposed`; the folder need not exist. Empty
+    // when cancelled. Unset: ChooseFolder is asked, opened at the proposed folder.
+    std::function<QString(QWidget* parent, const QString& title, const QString& proposed)> ChooseSaveFolder;
+    // A Yes/No question answered before the call returns (true for Yes). Unset: No.
+    std::function<bool(QWidget* parent, const QString& text)> Confirm;
 
     // Qt's folder dialog and a modal message box with Save, Discard and Cancel.
     static ProjectPrompts Standard();
@@ -58,12 +63,33 @@ public:
     // message (the dialog stays open); otherwise the new project replaces the open one, the layers
     // are rebuilt and the image loader opens for it.
     void CreateProjectClick();
-    // "Save": asks for a folder (opened at DocFolder) and saves the project into it. Returns true
-    // when the project was saved.
+    // "Save": writes the project into its folder without asking once it has one (it was saved or
+    // loaded); otherwise as "Save As...". Returns true when the project was saved.
     bool SaveClick();
+    // "Save As...": asks for the folder, proposing the project's folder or, for a project that has
+    // none, Projects/<name>. A folder that does not exist is created; the work folder itself, its
+    // own sub-folders and a folder holding other files are saved into only after a Yes. Returns
+    // true when the project was saved.
+    bool SaveAsClick();
     // "Load": after the unsaved-changes question, asks for a folder (opened at ProjectsFolder),
     // loads it and rebuilds the canvas. A failed load is reported and changes nothing.
     void LoadClick();
+    // "Open Recent": the same for a known folder, after the unsaved-changes question. Returns
+    // true when the project was loaded.
+    bool LoadFolder(const QString& folder);
+    // "<name> - Tessarine", with "*" after the name while there are unsaved changes (the name is
+    // the project folder's, or the project's own before its first save).
+    QString WindowTitle() const;
+
+signals:
+    // A project was saved into, or loaded from, `folder` (for the title, the status bar and the
+    // recent list).
+    void Saved(const QString& folder);
+    void Loaded(const QString& folder);
+    // A new project replaced the open one.
+    void Created();
+
+public:
     // Shows the image loader for the current project (the main window's "Load Pic" command).
     void ShowImageLoader();
     // Before the open project is dropped (New, Load, closing the main window): true when there is
@@ -72,6 +98,8 @@ public:
 
 private:
     void ShowLoadedProject(const ProjectLoadReport& report);
+    bool SaveInto(const QString& folder);
+    bool LoadFrom(const QString& folder);
     void ShowWindow(QWidget* w);
     void ReportError(const QString& title, const QString& text);
 

@@ -1,5 +1,6 @@
 #include "app/prompts.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -66,6 +67,7 @@ Prompts Prompts::Standard()
     p.ShowError = [](QWidget* parent, const QString& title, const QString& text) {
         OpenMessageBox(parent, QMessageBox::Critical, title, text);
     };
+    p.OpenDocument = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     return p;
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QUrl;
 class QWidget;
 
 namespace tess {
@@ -30,6 +31,8 @@ struct Prompts {
     std::function<void(QWidget* parent, const QString& text)> ShowMessage;
     // A failed command: `title` names the command, `text` the file and the problem.
     std::function<void(QWidget* parent, const QString& title, const QString& text)> ShowError;
+    // Opens a document (the manual) with the desktop's program for it; false when none could.
+    std::function<bool(const QUrl& url)> OpenDocument;
 
     // Qt's file dialogs and message boxes. Messages and errors are shown window-modal without
     // blocking the caller.

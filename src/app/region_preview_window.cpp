@@ -16,12 +16,16 @@ RegionPreviewWindow::RegionPreviewWindow(const Prompts& prompts, QWidget* parent
     setObjectName(QStringLiteral("UFregionPreview"));
     setWindowTitle(QStringLiteral("Region Preview"));
     view_ = new ImageView(QStringLiteral("Image_regionpv"), ImageView::Mode::Fit, this);
-    view_->setFixedSize(800, 800);
+    // 800 x 800 when there is room; it follows the window's size.
+    view_->setMinimumSize(200, 200);
+    view_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    view_->resize(800, 800);
     auto* save = new QPushButton(QStringLiteral("Save Pic"), this);
     save->setObjectName(QStringLiteral("Button_SavePic"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(save, 0, Qt::AlignLeft);
-    layout->addWidget(view_);
+    layout->addWidget(view_, 1);
+    resize(822, 850);
     connect(save, &QPushButton::clicked, this, &RegionPreviewWindow::SavePic);
 }
 

@@ -7,8 +7,10 @@
 #include "tiles/cell_plan.h"
 #include "tiles/filler_draw.h"
 #include "tiles/filler_shapes.h"
+#include "tiles/true_scale.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -165,6 +167,21 @@ TileFillerWindow::TileFillerWindow(CellPlan& plan, const Settings& settings, QWi
 
     spacingBox_ = numberBox("NumberBox_spacing", kMinAutoFillSpacing, kMaxAutoFillSpacing, kDefaultAutoFillSpacing, 0.5);
     spacingBox_->setDecimals(2);
+    groutBox_ = numberBox("NumberBox_grout", 0.0, kMaxGroutMm, kDefaultGroutMm, 0.5);
+    groutBox_->setDecimals(2);
+    groutBox_->setSuffix(QStringLiteral(" mm"));
+    flowBox_ = new QComboBox(this);
+    flowBox_->setObjectName(QStringLiteral("ComboBox_flow"));
+    flowBox_->addItem(QStringLiteral("Rows along the outline"), int(FillFlow::Outline));
+    flowBox_->addItem(QStringLiteral("Grid"), int(FillFlow::Grid));
+    cutBox_ = new QCheckBox(QStringLiteral("Cut pieces"), this);
+    cutBox_->setObjectName(QStringLiteral("CheckBox_cut"));
+    cutBox_->setChecked(true);
+    librarySizeBox_ = new QCheckBox(QStringLiteral("Size from library"), this);
+    librarySizeBox_->setObjectName(QStringLiteral("CheckBox_librarySize"));
+    librarySizeBox_->setChecked(true);
+    librarySizeBox_->setVisible(false); // until a scale source is set
+    groutBox_->setEnabled(false);
     seedBox_ = new QSpinBox(this);
     seedBox_->setObjectName(QStringLiteral("NumberBox_seed"));
     seedBox_->setRange(0, std::numeric_limits<int>::max());
@@ -207,7 +224,11 @@ TileFillerWindow::TileFillerWindow(CellPlan& plan, const Settings& settings, QWi
     for (QPushButton* b : {shake, freeze, unfreeze, deleteAll, deleteFree, save})
         side->addWidget(b);
     auto* autoForm = new QFormLayout;
+    autoForm->addRow(librarySizeBox_);
+    autoForm->addRow(QStringLiteral("Grout"), groutBox_);
     autoForm->addRow(QStringLiteral("Spacing"), spacingBox_);
+    autoForm->addRow(QStringLiteral("Flow"), flowBox_);
+    autoForm->addRow(cutBox_);
     autoForm->addRow(QStringLiteral("Seed"), seedBox_);
     side->addLayout(autoForm);
     auto* autoButtons = new QHBoxLayout;
@@ -263,6 +284,7 @@ TileFillerWindow::TileFillerWindow(CellPlan& plan, const Settings& settings, QWi
         });
     });
 
+    connect(librarySizeBox_, &QCheckBox::toggled, this, [this] { ShowTrueScale(); });
     connect(autoFillButton_, &QPushButton::clicked, this, [this] { AutoFill(); });
     connect(cancelAutoFillButton_, &QPushButton::clicked, this, [this] { CancelAutoFill(); });
 
@@ -293,6 +315,7 @@ void TileFillerWindow::TilePlanner(const CrackNetwork& net)
 {
     DrawGravityIndicator(indicator_->Bitmap, filler_.GravityAngle());
     indicator_->update();
+    ShowTrueScale();
     show();
     raise();
     TagCellRegions(plan_, net, settings_.CellPlanScale);
@@ -327,6 +350,33 @@ TileFillerWindow::~TileFillerWindow()
     autoFill_->waitForFinished();
 }
 
+void TileFillerWindow::SetScaleSource(ScaleSource source)
+{
+    scale_ = std::move(source);
+    librarySizeBox_->setVisible(bool(scale_.Library) && bool(scale_.Ppi));
+    ShowTrueScale();
+}
+
+void TileFillerWindow::ShowTrueScale()
+{
+    const bool trueScale = scale_.Library && scale_.Ppi && librarySizeBox_->isChecked();
+    groutBox_->setEnabled(trueScale);
+    spacingBox_->setEnabled(!trueScale);
+    widthBox_->setEnabled(!trueScale);
+    if (!trueScale) {
+        UpdateHeightBox();
+        return;
+    }
+    heightBox_->setEnabled(false);
+    const TTileLibHead* head = scale_.Library();
+    if (!head)
+        return;
+    if (const auto size = LibraryTileSize(*head, scale_.Ppi(), settings_.FillerScale)) {
+        widthBox_->setValue(double(size->Width));
+        heightBox_->setValue(double(size->Height));
+    }
+}
+
 AutoFillParams TileFillerWindow::AutoFillSettings() const
 {
     AutoFillParams p;
@@ -334,6 +384,18 @@ AutoFillParams TileFillerWindow::AutoFillSettings() const
     p.Width = float(widthBox_->value());
     p.Height = float(heightBox_->value()); // disabled for some shapes, yet it sets HalfSize as "Add" does
     p.Spacing = float(spacingBox_->value());
+    p.Flow = FillFlow(flowBox_->currentData().toInt());
+    p.Cut = cutBox_->isChecked();
+    if (scale_.Library && scale_.Ppi && librarySizeBox_->isChecked()) {
+        const double ppi = scale_.Ppi();
+        if (const TTileLibHead* head = scale_.Library())
+            if (const auto size = LibraryTileSize(*head, ppi, settings_.FillerScale)) {
+                p.Width = size->Width;
+                p.Height = size->Height;
+            }
+        if (ppi > 0.0)
+            p.Spacing = GroutSpacing(groutBox_->value(), ppi, settings_.FillerScale);
+    }
     p.Seed = std::uint64_t(seedBox_->value());
     p.FillerScale = settings_.FillerScale;
     p.CellPlanScale = settings_.CellPlanScale;
@@ -444,8 +506,11 @@ void TileFillerWindow::AutoFillDone()
                 RecordPlanChange(kStepAutoFill, save);
             else
                 save();
-            const double coverage =
-                job->Packing.RegionArea > 0.0 ? job->TileArea * r.Saved / job->Packing.RegionArea : 0.0;
+            double covered = 0.0;
+            for (const TCell& c : plan_.Cells)
+                if (c.Region == k)
+                    covered += CellArea(c);
+            const double coverage = job->Packing.RegionArea > 0.0 ? covered / job->Packing.RegionArea : 0.0;
             Report({QStringLiteral("Auto Fill: saved %1 tiles as cells of region %2, coverage %3.")
                         .arg(r.Saved)
                         .arg(k)
@@ -500,7 +565,8 @@ void TileFillerWindow::Run(const std::function<void()>& command)
 
 void TileFillerWindow::UpdateHeightBox()
 {
-    heightBox_->setEnabled(ShapeUsesHeight(shapeBox_->currentIndex()));
+    const bool trueScale = scale_.Library && scale_.Ppi && librarySizeBox_->isChecked();
+    heightBox_->setEnabled(ShapeUsesHeight(shapeBox_->currentIndex()) && !trueScale);
 }
 
 float TileFillerWindow::Scale() const

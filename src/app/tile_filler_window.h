@@ -6,6 +6,7 @@
 
 #include "tiles/auto_fill.h"
 #include "tiles/filler_world.h"
+#include "tiles/tilelib_format.h"
 
 #include <QImage>
 #include <QStringList>
@@ -16,6 +17,7 @@
 #include <memory>
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -108,8 +110,18 @@ public:
     void CancelAutoFill();
     bool IsAutoFilling() const;
     // The parameters "Auto Fill" would use now; also what the main window's "Auto Fill All
-    // Regions" takes.
+    // Regions" takes. At true scale (a scale source set and "Size from library" checked) the tile
+    // size is the library's nominal size at the project's ppi, and the gap is the grout in mm;
+    // otherwise the Width, Height and Spacing boxes as they stand.
     AutoFillParams AutoFillSettings() const;
+
+    // Where true scale comes from: the current library's header (nothing while none is loaded) and
+    // the project's ppi. Unset, the window works in the filler's own units only.
+    struct ScaleSource {
+        std::function<const TTileLibHead*()> Library;
+        std::function<double()> Ppi;
+    };
+    void SetScaleSource(ScaleSource source);
 
     TileFiller& Filler() { return filler_; }
     FillerView* View() const { return view_; }
@@ -167,6 +179,12 @@ private:
     QScrollArea* scroll_ = nullptr;
     FillerView* view_ = nullptr;
     QDoubleSpinBox* spacingBox_ = nullptr;
+    QDoubleSpinBox* groutBox_ = nullptr;
+    QComboBox* flowBox_ = nullptr;
+    QCheckBox* cutBox_ = nullptr;
+    QCheckBox* librarySizeBox_ = nullptr;
+    ScaleSource scale_;
+    void ShowTrueScale(); // the size boxes show the library's size while it is used
     QSpinBox* seedBox_ = nullptr;
     QPushButton* autoFillButton_ = nullptr;
     QPushButton* cancelAutoFillButton_ = nullptr;

@@ -1,5 +1,7 @@
 #include "app/tile_mosaic_maker.h"
 
+#include "base/binary_io.h"
+
 #include "app/image_view.h"
 #include "base/error.h"
 #include "base/settings.h"
@@ -9,8 +11,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -30,6 +35,9 @@
 namespace tess {
 
 namespace {
+
+const QString kNoCellsText = QStringLiteral("The cell plan has no cells yet: pack tiles into regions with the "
+                                            "\"Tile Planner\" or \"Auto Fill All Regions\" first.");
 
 // The wait cursor while a long step runs, restored however the step ends.
 struct WaitCursor {
@@ -129,6 +137,25 @@ void TileMosaicMaker::BuildRenderControls()
     rangeRow->addWidget(rangeLabel);
     rangeRow->addWidget(ditherRange_);
     g->addLayout(rangeRow);
+    auto* orderForm = new QFormLayout;
+    matchBox_ = new QComboBox(group);
+    matchBox_->setObjectName(QStringLiteral("ComboBox_match"));
+    matchBox_->addItem(QStringLiteral("RGB"), int(TileMatch::Rgb));
+    matchBox_->addItem(QStringLiteral("Perceptual (CIEDE2000)"), int(TileMatch::Perceptual));
+    orderForm->addRow(QStringLiteral("Tile choice"), matchBox_);
+    piecesBox_ = new QSpinBox(group);
+    piecesBox_->setObjectName(QStringLiteral("NumberBox_piecesPerTile"));
+    piecesBox_->setRange(1, kMaxPiecesPerTile);
+    piecesBox_->setValue(kDefaultPiecesPerTile);
+    orderForm->addRow(QStringLiteral("Cut pieces per tile"), piecesBox_);
+    wasteBox_ = new QDoubleSpinBox(group);
+    wasteBox_->setObjectName(QStringLiteral("NumberBox_waste"));
+    wasteBox_->setRange(0.0, kMaxWastePercent);
+    wasteBox_->setDecimals(1);
+    wasteBox_->setSuffix(QStringLiteral(" %"));
+    wasteBox_->setValue(kDefaultWastePercent);
+    orderForm->addRow(QStringLiteral("Waste"), wasteBox_);
+    g->addLayout(orderForm);
     renderColumn_->addWidget(group);
 
     auto* bomGroup = new QGroupBox(QStringLiteral("Bill of Materials"), this);
@@ -137,8 +164,7 @@ void TileMosaicMaker::BuildRenderControls()
     bomList_ = new QTreeWidget(bomGroup);
     bomList_->setObjectName(QStringLiteral("ListBox_bom"));
     bomList_->setRootIsDecorated(false);
-    bomList_->setHeaderLabels({QStringLiteral("Tile"), QStringLiteral("Name"), QStringLiteral("Colour"),
-                               QStringLiteral("Count")});
+    bomList_->setHeaderLabels(OrderBillColumns()); // the columns of the saved CSV
     bomList_->header()->setStretchLastSection(false);
     bomList_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     b->addWidget(bomList_, 1);
@@ -161,6 +187,12 @@ void TileMosaicMaker::AttachDocument(CellPlan& plan, const QImage& source, QImag
     source_ = &source;
     mosaicLayer_ = &mosaicLayer;
     prompts_ = &prompts;
+}
+
+void TileMosaicMaker::TellWhy(const QString& text)
+{
+    if (prompts_ && prompts_->ShowMessage)
+        prompts_->ShowMessage(this, text);
 }
 
 template <typename F>
@@ -191,6 +223,7 @@ void TileMosaicMaker::LoadCellplanClick()
             load();
         // The tiles of the last render no longer describe the plan.
         bom_ = BillOfMaterials{};
+        order_ = OrderBill{};
         ShowBom();
         emit CellPlanChanged();
         DrawCellPlan(*plan_, *mosaicLayer_, CellDrawMode::Flat, &library_, settings_.CellPlanScale);
@@ -210,11 +243,19 @@ void TileMosaicMaker::SaveCellplanClick()
 
 void TileMosaicMaker::ReadColorClick()
 {
+    if (plan_ && plan_->CellCount() == 0) {
+        TellWhy(kNoCellsText);
+        return;
+    }
     RunCommand(QStringLiteral("ReadColor"), [&] {
         ReadColorsReport report;
         {
             const WaitCursor wait;
-            report = ReadCellColors(*plan_, *source_, settings_.CellPlanScale);
+            const auto read = [&] { report = ReadCellColors(*plan_, *source_, settings_.CellPlanScale); };
+            if (RecordPlanChange)
+                RecordPlanChange(QStringLiteral("ReadColor"), read); // the cells' colours, one undo step
+            else
+                read();
         }
         emit CellPlanChanged();
         Report(ReadColorsMessages(report));
@@ -226,13 +267,30 @@ void TileMosaicMaker::RenderClick()
     RunCommand(QStringLiteral("Render Mosaic"), [&] {
         dither_.DitherOn = ditherBox_->isChecked();
         dither_.DitherDistance = float(ditherRange_->value());
-        if (plan_->CellCount() == 0)
+        if (plan_->CellCount() == 0) {
+            TellWhy(kNoCellsText);
             return; // an empty plan renders nothing and leaves the mosaic layer as it is
+        }
         {
             const WaitCursor wait;
-            RenderTileMosaic(tables_, *plan_, library_, dither_, *mosaicLayer_, settings_.CellPlanScale);
+            // The tiles chosen for the cells (and their colours after dithering), one undo step.
+            const auto render = [&] {
+                RenderTileMosaic(tables_, *plan_, library_, dither_, *mosaicLayer_, settings_.CellPlanScale,
+                                 NeighbourSearch::Grid, TileMatch(matchBox_->currentData().toInt()));
+            };
+            if (RecordPlanChange)
+                RecordPlanChange(QStringLiteral("Render Mosaic"), render);
+            else
+                render();
         }
         bom_ = MakeBillOfMaterials(*plan_, library_.CurrentLib());
+        OrderOptions options;
+        options.PiecesPerTile = piecesBox_->value();
+        options.WastePercent = wasteBox_->value();
+        options.CellPlanScale = settings_.CellPlanScale;
+        if (ProjectScale)
+            ProjectScale(options);
+        order_ = MakeOrderBill(*plan_, library_.CurrentLib(), options);
         ShowBom();
         emit CellPlanChanged();
         emit MosaicLayerChanged();
@@ -246,17 +304,20 @@ void TileMosaicMaker::SaveBomClick()
     const QString name = prompts_->SaveFileName(this, kSaveBomDialog);
     if (name.isEmpty())
         return;
-    RunCommand(kSaveBomDialog.Title, [&] { SaveBomCsv(bom_, name); });
+    RunCommand(kSaveBomDialog.Title, [&] { WriteFileAtomic(name, OrderBillCsv(order_)); });
 }
 
 void TileMosaicMaker::ShowBom()
 {
     bomList_->clear();
-    for (const BomLine& l : bom_.Lines) {
+    for (const OrderLine& l : order_.Lines) {
         auto* item = new QTreeWidgetItem(bomList_);
-        item->setText(0, QString::number(l.Tile));
-        item->setText(1, l.Name);
-        item->setText(2, ColorHex(l.Color));
+        const QStringList texts = OrderLineTexts(l);
+        for (int c = 0; c < int(texts.size()); ++c) {
+            item->setText(c, texts[c]);
+            if (c != 1 && c != 2)
+                item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        }
         QPixmap swatch(16, 16);
         swatch.fill(QColor::fromRgba(Color5ToARGB(l.Color) | 0xFF000000u));
         {
@@ -265,12 +326,10 @@ void TileMosaicMaker::ShowBom()
             p.drawRect(0, 0, 15, 15);
         }
         item->setIcon(2, QIcon(swatch));
-        item->setText(3, QString::number(l.Count));
-        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     }
-    for (int c : {0, 2, 3})
-        bomList_->resizeColumnToContents(c);
+    for (int c = 0; c < bomList_->columnCount(); ++c)
+        if (c != 1)
+            bomList_->resizeColumnToContents(c);
     // Two totals a line keep the list its room: tiles and weight, then the two costs.
     const QStringList t = BomTotalsText(bom_);
     QStringList lines;
@@ -279,6 +338,13 @@ void TileMosaicMaker::ShowBom()
     lines << t[0] + QStringLiteral("    ") + t[3] << t[1] + QStringLiteral("    ") + t[2];
     for (qsizetype i = 4; i < t.size(); ++i)
         lines << t[i];
+    if (!order_.Lines.empty()) {
+        // The order: what is needed with its packs, its cost and weight, and the areas.
+        const QStringList o = OrderBillTotalsText(order_);
+        lines << o[0] << o[1] << o[2] << o[4] + QStringLiteral("    ") + o[5];
+        for (qsizetype i = 6; i < o.size(); ++i)
+            lines << o[i];
+    }
     bomTotals_->setText(lines.join(QLatin1Char('\n')));
     saveBom_->setEnabled(!bom_.Lines.empty());
 }

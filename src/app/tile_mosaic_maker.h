@@ -7,6 +7,7 @@
 #include "app/prompts.h"
 #include "imaging/color.h"
 #include "tiles/bill_of_materials.h"
+#include "tiles/order_bill.h"
 #include "tiles/tile_render.h"
 
 #include <QImage>
@@ -23,6 +24,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QTreeWidget;
+class QComboBox;
+class QSpinBox;
 class QVBoxLayout;
 
 namespace tess {
@@ -86,6 +89,11 @@ public:
     const DitherSettings& LastDitherSettings() const { return dither_; }
     // The bill of materials on show (empty before the first render and after a load).
     const BillOfMaterials& Bom() const { return bom_; }
+    // The bill to order from of the last render: the list and the saved CSV show its columns.
+    const OrderBill& Order() const { return order_; }
+    // Fills in the project's ppi and pixel size for the bill's areas; the owner sets it. Unset,
+    // the bill leaves the areas out.
+    std::function<void(OrderOptions&)> ProjectScale;
 
     // Where the render controls go.
     QVBoxLayout* RenderColumn() const { return renderColumn_; }
@@ -108,6 +116,8 @@ private:
     void Report(const QStringList& lines);
     void BuildRenderControls();
     void ShowBom();
+    // A command that cannot run says why.
+    void TellWhy(const QString& text);
     // Runs a command, reporting an Error through the error dialog.
     template <typename F>
     void RunCommand(const QString& title, F&& command);
@@ -124,6 +134,10 @@ private:
     ColorTables tables_;
     DitherSettings dither_;
     BillOfMaterials bom_;
+    OrderBill order_;
+    QComboBox* matchBox_ = nullptr;
+    QSpinBox* piecesBox_ = nullptr;
+    QDoubleSpinBox* wasteBox_ = nullptr;
 
     QVBoxLayout* renderColumn_ = nullptr;
     QCheckBox* ditherBox_ = nullptr;

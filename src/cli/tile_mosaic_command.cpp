@@ -12,6 +12,7 @@
 #include "project/project_folder.h"
 #include "project/work_folders.h"
 #include "tiles/bill_of_materials.h"
+#include "tiles/order_bill.h"
 #include "tiles/tile_render.h"
 #include "tiles/tilelib.h"
 
@@ -30,8 +31,8 @@ namespace tess::cli {
 
 namespace {
 
-const QString kUsage =
-    QStringLiteral("tessarine-cli tile-mosaic DIR [--tilelib NAME] [--dither D] [--out PNG] [--bom CSV]");
+const QString kUsage = QStringLiteral("tessarine-cli tile-mosaic DIR [--tilelib NAME] [--dither D] [--out PNG] [--bom CSV] "
+                                      "[--pieces-per-tile N] [--waste PCT] [--match rgb|perceptual]");
 
 // Writes every file or none: each one atomically, and when one fails the files written before it
 // get their previous content back (or are removed when they were new).
@@ -66,8 +67,10 @@ void WriteAllOrNothing(const std::vector<std::pair<QString, QByteArray>>& files)
 int RunTileMosaic(const QStringList& args, std::FILE* out)
 {
     const CommandLine cl = ParseCommandLine(
-        args, {QStringLiteral("tilelib"), QStringLiteral("dither"), QStringLiteral("out"), QStringLiteral("bom")}, {},
-        1, 1, kUsage);
+        args,
+        {QStringLiteral("tilelib"), QStringLiteral("dither"), QStringLiteral("out"), QStringLiteral("bom"),
+         QStringLiteral("pieces-per-tile"), QStringLiteral("waste"), QStringLiteral("match")},
+        {}, 1, 1, kUsage);
     const QString folder = cl.positional[0];
 
     DitherSettings dither; // the window's defaults: dithering off, distance 30
@@ -78,6 +81,13 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
             throw Error(QStringLiteral("--dither: the distance must not be negative, got \"%1\"")
                             .arg(cl.value(QStringLiteral("dither"))));
     }
+    OrderOptions order;
+    if (cl.has(QStringLiteral("pieces-per-tile")))
+        order.PiecesPerTile = ParseInt(cl.value(QStringLiteral("pieces-per-tile")), QStringLiteral("--pieces-per-tile"));
+    if (cl.has(QStringLiteral("waste")))
+        order.WastePercent = ParseFloat(cl.value(QStringLiteral("waste")), QStringLiteral("--waste"));
+    CheckOrderOptions(order);
+    const TileMatch match = ParseTileMatch(cl.value(QStringLiteral("match"), QStringLiteral("rgb")));
     for (const char* option : {"out", "bom"})
         if (cl.has(QLatin1String(option)) && cl.value(QLatin1String(option)).isEmpty())
             throw Error(QStringLiteral("--%1: a file name is needed").arg(QLatin1String(option)));
@@ -120,8 +130,14 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
     const ReadColorsReport read = ReadCellColors(doc.Plan, doc.SrcReadyBitmap, settings.CellPlanScale);
     messages << ReadColorsMessages(read);
     const ColorTables tables;
-    RenderTileMosaic(tables, doc.Plan, library, dither, doc.MosaicBitmap, settings.CellPlanScale);
+    RenderTileMosaic(tables, doc.Plan, library, dither, doc.MosaicBitmap, settings.CellPlanScale, NeighbourSearch::Grid,
+                     match);
     const BillOfMaterials bom = MakeBillOfMaterials(doc.Plan, library.CurrentLib());
+    order.Ppi = double(doc.Prjcfg.ppi);
+    order.ProjectWidthPx = doc.Prjcfg.WidthPx;
+    order.ProjectHeightPx = doc.Prjcfg.HeightPx;
+    order.CellPlanScale = settings.CellPlanScale;
+    const OrderBill bill = MakeOrderBill(doc.Plan, library.CurrentLib(), order);
 
     // Everything is encoded before the first file is written.
     std::vector<std::pair<QString, QByteArray>> files;
@@ -130,7 +146,7 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
         files.emplace_back(cl.value(QStringLiteral("out")),
                            EncodePicture(doc.MosaicBitmap, cl.value(QStringLiteral("out"))));
     if (cl.has(QStringLiteral("bom")))
-        files.emplace_back(cl.value(QStringLiteral("bom")), BomCsv(bom));
+        files.emplace_back(cl.value(QStringLiteral("bom")), OrderBillCsv(bill));
     WriteAllOrNothing(files);
 
     for (const QString& m : messages)
@@ -139,10 +155,12 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
     lines << QStringLiteral("library: %1").arg(bom.LibraryName)
           << QStringLiteral("cells: %1").arg(doc.Plan.CellCount())
           << QStringLiteral("read: %1").arg(read.Read)
-          << (dither.DitherOn ? QStringLiteral("dither: %1").arg(double(dither.DitherDistance)) : QStringLiteral("dither: off"));
+          << (dither.DitherOn ? QStringLiteral("dither: %1").arg(double(dither.DitherDistance)) : QStringLiteral("dither: off"))
+          << QStringLiteral("match: %1").arg(TileMatchName(match));
     for (const BomLine& l : bom.Lines)
         lines << QStringLiteral("tile %1 %2 %3 ").arg(l.Tile).arg(ColorHex(l.Color)).arg(l.Count) + l.Name;
     lines << BomTotalsText(bom, QLocale::c());
+    lines << OrderBillTotalsText(bill, QLocale::c());
     Print(out, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     return 0;
 }

@@ -148,6 +148,8 @@ DesignChange::DesignChange(Document& doc, unsigned parts) : doc_(doc), watched_(
     }
     if (parts & kPartMosaicPicture)
         mosaicBefore_ = doc.MosaicBitmap;
+    if (parts & kPartPainting)
+        linesBefore_ = doc.Painting.lines;
 }
 
 bool DesignChange::Finish()
@@ -198,6 +200,19 @@ bool DesignChange::Finish()
         if (changed_ & kPartMosaicPicture)
             mosaicAfter_ = doc_.MosaicBitmap;
     }
+    if (linesBefore_) {
+        const std::vector<Tooline>& now = doc_.Painting.lines;
+        const auto same = [](const Tooline& a, const Tooline& b) {
+            return std::memcmp(&a.data, &b.data, sizeof(ToolineData)) == 0 && a.LineType == b.LineType &&
+                   a.Tiles.size() == b.Tiles.size();
+        };
+        if (!std::equal(linesBefore_->begin(), linesBefore_->end(), now.begin(), now.end(), same)) {
+            changed_ |= kPartPainting;
+            linesAfter_ = now;
+        } else {
+            linesBefore_.reset();
+        }
+    }
     return changed_ != 0;
 }
 
@@ -220,6 +235,8 @@ void DesignChange::Apply(bool redo)
     }
     if (changed_ & kPartMosaicPicture)
         doc_.MosaicBitmap = redo ? mosaicAfter_ : mosaicBefore_;
+    if (changed_ & kPartPainting)
+        doc_.Painting.lines = redo ? linesAfter_ : *linesBefore_;
 }
 
 void DesignChange::Undo() { Apply(false); }
@@ -231,6 +248,7 @@ std::size_t DesignChange::Bytes() const
     n += (endsBefore_.capacity() + endsAfter_.capacity()) * sizeof(TcrackEnd);
     n += RegionBytes(regionsBefore_) + RegionBytes(regionsAfter_);
     n += PictureBytes(readyBefore_) + PictureBytes(readyAfter_) + PictureBytes(mosaicBefore_) + PictureBytes(mosaicAfter_);
+    n += ((linesBefore_ ? linesBefore_->size() : 0) + linesAfter_.size()) * sizeof(Tooline);
     return n;
 }
 

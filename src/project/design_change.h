@@ -10,6 +10,7 @@
 // the command changed it. Pictures are stored as shared QImage copies (no pixels are copied).
 
 #include "crack/crack_network.h"
+#include "drawing/line.h"
 #include "project/sequence_delta.h"
 #include "project/undo_history.h"
 #include "tiles/cell_plan.h"
@@ -50,7 +51,7 @@ bool SameCells(const std::vector<TCell>& a, const std::vector<TCell>& b);
 class DesignChange final : public UndoStep {
 public:
     // Notes the parts of `doc` named by `parts` (kPartNetwork, kPartPlan, kPartReadyPicture,
-    // kPartMosaicPicture) as they are now. kPartNetwork covers the end table and regions too.
+    // kPartMosaicPicture, kPartPainting) as they are now. kPartNetwork covers the end table and regions too.
     DesignChange(Document& doc, unsigned parts);
 
     // Compares the noted parts with the document as it is now, keeps only what changed and lets go
@@ -85,6 +86,9 @@ private:
     QImage readyBefore_, readyAfter_;
     bool readyHadPictureBefore_ = false, readyHadPictureAfter_ = false;
     QImage mosaicBefore_, mosaicAfter_;
+    // The painting's lines, whole: few, and replaced or appended in one piece.
+    std::optional<std::vector<Tooline>> linesBefore_;
+    std::vector<Tooline> linesAfter_;
 };
 
 } // namespace tess

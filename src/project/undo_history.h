@@ -30,6 +30,7 @@ enum DesignPart : unsigned {
     kPartReadyPicture = 1u << 3,  // SrcReadyBitmap and ReadyHasPicture
     kPartMosaicPicture = 1u << 4, // MosaicBitmap
     kPartWorkingLines = 1u << 5,  // the editor's working lines and tool
+    kPartPainting = 1u << 6,      // the painting's stored lines (plotter import, element load)
 };
 
 // One recorded change. It is in its "after" state when pushed.

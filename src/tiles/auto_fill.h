@@ -4,14 +4,16 @@
 // one placed by hand.
 //
 // The packing is geometric, not simulated: a dropped heap settles into a loose random packing
-// (and takes thousands of steps), while the tiles of a mosaic want to lie in rows. So
-//   1. the densest lattice of the tile is worked out once (rows of rectangles; triangles paired
-//      head to tail), with the spacing as the gap between neighbours;
-//   2. per region the lattice is turned to the region's main edge directions (and a few seeded
-//      random ones) and shifted row by row; the placement keeping the most whole tiles wins;
-//   3. the gaps left along the outline are filled with tiles laid against the outline, then the
-//      gaps inside with tiles at the lattice's and at seeded random angles, each one kept only
-//      when it fits.
+// (and takes thousands of steps), while the tiles of a mosaic want to lie in rows. Two flows:
+//   grid (tiles/grid_packer.h): the densest lattice of the tile (tiles/fill_lattice.h) turned to
+//      the region's main edge directions and shifted row by row, the placement keeping the most
+//      whole tiles winning; then tiles laid against the outline and in the gaps inside;
+//   outline (tiles/row_packer.h): rows that follow the outline, the first half a spacing inside
+//      it, each next one along the previous one, tiles turned with the row, inward until the
+//      middle is filled; then tiles in the gaps inside.
+// With cutting on (tiles/cut_pieces.h), wherever a whole tile did not fit a piece of a tile cut
+// to the region is placed instead: the tile's polygon clipped to the room left, split into convex
+// pieces the filler can take, each kept when it holds at least MinCutFraction of a tile.
 // A tile fits when its centre lies in the region, no outline segment comes closer than half the
 // spacing and the separating-axis gap to every kept tile is at least the spacing (never more than
 // the true distance, so the test errs on the safe side).
@@ -21,7 +23,8 @@
 // region, is dropped before saving, so a saved plan never holds either.
 //
 // Units: tile sizes and spacing in cell-plan units (the filler's size boxes); areas in cell-plan
-// units squared; tile positions in the filler's world units.
+// units squared; tile positions in the filler's world units. Sizes at true scale come from
+// tiles/true_scale.h.
 //
 // Determinism: a region's packing depends only on the region, its index, the parameters and the
 // seed; regions are packed independently (in parallel when asked) and committed in region order,
@@ -29,7 +32,10 @@
 
 #include "crack/crack_network.h"
 #include "tiles/cell_plan.h"
+#include "tiles/cut_piece_mark.h"
 #include "tiles/filler_shapes.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +54,13 @@ inline constexpr float kMinAutoFillSpacing = 1.1f;
 inline constexpr float kMaxAutoFillSpacing = 100.0f;
 inline constexpr float kDefaultAutoFillSpacing = kMinAutoFillSpacing;
 inline constexpr std::uint64_t kDefaultAutoFillSeed = 1;
+// A cut piece is kept when it holds at least this share of a whole tile's area.
+inline constexpr float kDefaultMinCutFraction = 0.15f;
+// A cut piece has at most this many corners (a Box2D polygon) and fits the cell's outline slots.
+inline constexpr int kMaxCutPieceVertices = b2_maxPolygonVertices;
+
+// How the whole tiles are laid: today's lattice, or rows along the outline.
+enum class FillFlow : int { Grid = 0, Outline = 1 };
 
 struct AutoFillParams {
     int Shape = 0;                           // tile shape, the index of the filler's shape box (0..5)
@@ -57,11 +70,14 @@ struct AutoFillParams {
     std::uint64_t Seed = kDefaultAutoFillSeed;
     float FillerScale = 0.5f;                // Settings::FillerScale
     float CellPlanScale = kDefaultCellPlanScale;
+    FillFlow Flow = FillFlow::Grid;          // how whole tiles are laid
+    bool Cut = false;                        // fill what whole tiles leave with cut pieces
+    float MinCutFraction = kDefaultMinCutFraction; // smallest cut piece kept, share of a tile's area
 };
 
 // Throws Error naming the first value out of range: shape outside 0..5, size outside
 // kMinTileSize..kMaxTileSize, spacing outside kMinAutoFillSpacing..kMaxAutoFillSpacing, a scale
-// that is not positive.
+// that is not positive, a flow that is neither, a cut fraction outside 0..1.
 void CheckAutoFillParams(const AutoFillParams& params);
 
 // Progress of a long fill: work done out of total so far. Returning false asks the fill to stop;
@@ -69,11 +85,17 @@ void CheckAutoFillParams(const AutoFillParams& params);
 // the calling thread).
 using AutoFillProgress = std::function<bool(int done, int total)>;
 
-// One tile as handed to the filler: world position and angle (radians).
+// One tile as handed to the filler: world position and angle (radians). A cut piece carries its
+// own polygon (body-local, world units, convex, at most kMaxCutPieceVertices corners) and the box
+// of the tile it was cut from; its position is the piece's centroid.
 struct TilePlacement {
     float X = 0.0f;
     float Y = 0.0f;
     float Angle = 0.0f;
+    bool Cut = false;
+    std::vector<TPointF> Shape; // cut pieces only
+    CutTileBox Box;             // cut pieces only
+    float HalfSize = 0.0f;      // cut pieces only: half the side of the colour sample square
 };
 
 // The packing of one region.
@@ -115,9 +137,10 @@ private:
 // What filling one region did.
 struct RegionFillResult {
     int Region = -1;
-    int Tiles = 0;           // tiles saved as cells
+    int Tiles = 0;           // tiles and cut pieces saved as cells
+    int CutPieces = 0;       // of which cut pieces
     int Dropped = 0;         // packed tiles left out by the final overlap and outline checks
-    double TileArea = 0.0;   // total area of the saved tiles, cell-plan units squared
+    double TileArea = 0.0;   // total area of the saved cells' outlines, cell-plan units squared
     double RegionArea = 0.0; // cell-plan units squared
     double Coverage = 0.0;   // TileArea / RegionArea (0 for a region without area)
 };
@@ -125,7 +148,10 @@ struct RegionFillResult {
 struct AutoFillSummary {
     std::vector<RegionFillResult> Regions; // in fill order
     int RegionsFilled = 0;                 // regions that received at least one tile
-    int TilesPlaced = 0;
+    int TilesPlaced = 0;                   // cells saved, cut pieces included
+    int CutPieces = 0;
+    double TileArea = 0.0;                 // cell-plan units squared
+    double RegionArea = 0.0;
     double Coverage = 0.0;                 // total tile area / total area of the regions handled
     bool Cancelled = false;                // stopped by the progress callback: nothing changed
 };
@@ -142,8 +168,9 @@ int PlacePackedTiles(TileFiller& filler, const RegionPacking& packing, const Aut
 
 // Packs each listed region (empty list: every region, in index order; a repeated index counts
 // once) on up to `threads` worker threads (0: one per processor core; 1: on the calling thread
-// alone). Progress counts finished regions. Throws Error (nothing done) for an index outside the
-// region table.
+// alone) through ParallelFor. Progress counts finished regions and is asked on the calling thread
+// only. Throws Error (nothing done) for an index outside the region table, and rethrows the first
+// error of a worker.
 std::vector<RegionPacking> PackRegions(const AutoFiller& filler, const CrackNetwork& net, const std::vector<int>& regions,
                                        const AutoFillProgress& progress = {}, int threads = 0);
 
@@ -166,5 +193,12 @@ AutoFillSummary AutoFillRegions(const CrackNetwork& net, const std::vector<int>&
 
 // Area enclosed by an outline (absolute shoelace sum), in its own units squared.
 double OutlineArea(const TcrackRegion& region);
+
+// Area of a cell's outline, cell-plan units squared.
+double CellArea(const TCell& cell);
+
+// "grid" or "outline"; and back (Error for any other text).
+QString FillFlowName(FillFlow flow);
+FillFlow ParseFillFlow(const QString& text);
 
 } // namespace tess

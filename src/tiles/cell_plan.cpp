@@ -3,10 +3,12 @@
 #include "base/error.h"
 #include "crack/regions.h"
 #include "imaging/bitmap_ops.h"
+#include "tiles/cut_piece_mark.h"
 #include "tiles/tilelib.h"
 
 #include <QFile>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 
 #include <cmath>
@@ -279,6 +281,34 @@ bool DrawTilePicture(QPainter& p, const QPolygonF& poly, const QImage& sheet, co
     return true;
 }
 
+// A cut piece: the whole tile's picture, at the tile's size, place and angle, cut to the piece's
+// outline; false when the piece has to be drawn flat instead.
+bool DrawCutPicture(QPainter& p, const TCell& c, const QPolygonF& poly, const QImage& sheet, const QRect& src, float scale)
+{
+    const auto box = CutPieceBox(c);
+    if (!box || !std::isfinite(c.CellAngle))
+        return false;
+    const double w = double(box->Width) * scale, h = double(box->Height) * scale;
+    if (!(w >= 1.0 && h >= 1.0 && w <= kMaxCellPictureSide && h <= kMaxCellPictureSide))
+        return false;
+    const double cs = std::cos(double(c.CellAngle)), sn = std::sin(double(c.CellAngle));
+    const double cx = double(c.Pos.x) + cs * double(box->Centre.x) - sn * double(box->Centre.y);
+    const double cy = double(c.Pos.y) + sn * double(box->Centre.x) + cs * double(box->Centre.y);
+    QPainterPath clip;
+    clip.addPolygon(poly);
+    clip.closeSubpath();
+    p.save();
+    p.setClipPath(clip);
+    p.translate(cx * scale, cy * scale);
+    p.rotate(double(c.CellAngle) * 180.0 / kPi);
+    p.setOpacity(1.0);
+    p.drawImage(QRectF(-w / 2, -h / 2, w, h), sheet, src);
+    p.restore();
+    p.setBrush(Qt::NoBrush);
+    p.drawPolygon(poly);
+    return true;
+}
+
 } // namespace
 
 void DrawCellPlan(const CellPlan& plan, QImage& target, CellDrawMode mode, const TileLibrary* library,
@@ -301,7 +331,8 @@ void DrawCellPlan(const CellPlan& plan, QImage& target, CellDrawMode mode, const
         if (mode == CellDrawMode::Tiles && c.Tile >= 0 && library) {
             const QRect src = library->TileSourceRect(c.Tile);
             if (!src.isEmpty())
-                drawn = DrawTilePicture(p, poly, library->TileSheet(), src);
+                drawn = IsCutPiece(c) ? DrawCutPicture(p, c, poly, library->TileSheet(), src, cellPlanScale)
+                                      : DrawTilePicture(p, poly, library->TileSheet(), src);
         }
         if (!drawn)
             DrawFlat(p, poly, c.FillColor);

@@ -91,6 +91,7 @@ void TileFiller::CreateFillerWorld()
 
 void TileFiller::ResetFillerWorld()
 {
+    cutBoxes_.clear();
     dragJoint_ = nullptr;
     boundary_ = nullptr;
     anchor_ = nullptr;
@@ -172,7 +173,8 @@ void TileFiller::Step()
 
 // ---- tiles ----
 
-b2Body* TileFiller::CreateTileBody(b2Vec2 position, float angle, const b2PolygonShape& shape, bool isStatic, float halfSize)
+b2Body* TileFiller::CreateTileBody(b2Vec2 position, float angle, const b2PolygonShape& shape, bool isStatic, float halfSize,
+                                   const CutTileBox* cut)
 {
     b2BodyDef def;
     def.type = isStatic ? b2_staticBody : b2_dynamicBody;
@@ -190,8 +192,28 @@ b2Body* TileFiller::CreateTileBody(b2Vec2 position, float angle, const b2Polygon
     fd.density = kTileDensity;
     fd.friction = kTileFriction;
     fd.restitution = kTileRestitution;
+    if (cut) {
+        cutBoxes_.push_back(*cut);
+        fd.userData.pointer = std::uintptr_t(cutBoxes_.size());
+    }
     body->CreateFixture(&fd);
     return body;
+}
+
+b2Body* TileFiller::AddPiece(b2Vec2 position, float angle, const b2PolygonShape& shape, float halfSize,
+                             const CutTileBox* cut)
+{
+    return CreateTileBody(position, angle, shape, true, halfSize, cut);
+}
+
+const CutTileBox* TileFiller::CutBoxOf(const b2Body* body) const
+{
+    // Box2D 2.4 reads user data through non-const fixtures only.
+    b2Fixture* f = const_cast<b2Body*>(body)->GetFixtureList();
+    if (!f)
+        return nullptr;
+    const std::uintptr_t i = f->GetUserData().pointer;
+    return i > 0 && i <= cutBoxes_.size() ? &cutBoxes_[size_t(i - 1)] : nullptr;
 }
 
 b2Body* TileFiller::AddTile(float x, float y, float w, float h, int shapeIndex, bool isStatic)
@@ -218,7 +240,8 @@ b2Body* TileFiller::CellToStaticBody(const TCell& cell)
     const b2Vec2 position = CellWorldPosition(cell);
     if (!shape || !position.IsValid() || !std::isfinite(cell.WorldAngle))
         return nullptr;
-    return CreateTileBody(position, cell.WorldAngle, *shape, true, cell.HalfSize);
+    const auto cut = CutPieceBox(cell);
+    return CreateTileBody(position, cell.WorldAngle, *shape, true, cell.HalfSize, cut ? &*cut : nullptr);
 }
 
 int TileFiller::LoadRegionCells(const CellPlan& plan)
@@ -236,7 +259,8 @@ namespace {
 
 // The cell of a tile of the region being filled, or nothing for a body that is no tile or whose
 // centre lies outside the region's outline.
-std::optional<TCell> TileCell(b2Body* body, const TcrackRegion& shape, TPointF origin, int regionIndex)
+std::optional<TCell> TileCell(b2Body* body, const TcrackRegion& shape, TPointF origin, int regionIndex,
+                              const CutTileBox* cut)
 {
     if (!TileFiller::IsTile(body))
         return std::nullopt;
@@ -263,6 +287,8 @@ std::optional<TCell> TileCell(b2Body* body, const TcrackRegion& shape, TPointF o
     cell.WorldY = p.y;
     cell.WorldAngle = body->GetAngle();
     cell.Region = regionIndex;
+    if (cut)
+        MarkCutPiece(cell, *cut);
     return cell;
 }
 
@@ -270,7 +296,7 @@ std::optional<TCell> TileCell(b2Body* body, const TcrackRegion& shape, TPointF o
 
 int TileFiller::BodyToCell(b2Body* body, CellPlan& plan)
 {
-    const auto cell = TileCell(body, shape_, origin_, regionIndex_);
+    const auto cell = TileCell(body, shape_, origin_, regionIndex_, CutBoxOf(body));
     if (!cell)
         return -1;
     return AppendCell(plan, *cell);
@@ -290,7 +316,7 @@ FillerSaveResult TileFiller::SaveFillerChanges(CellPlan& plan)
     for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
         if (!IsTile(b))
             continue;
-        const auto cell = TileCell(b, shape_, origin_, regionIndex_);
+        const auto cell = TileCell(b, shape_, origin_, regionIndex_, CutBoxOf(b));
         if (!cell)
             ++result.Outside;
         else if (plan.CellCount() >= kMaxCells)

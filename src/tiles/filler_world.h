@@ -15,6 +15,7 @@
 
 #include "crack/crack_network.h"
 #include "tiles/cell_plan.h"
+#include "tiles/cut_piece_mark.h"
 
 #include <box2d/box2d.h>
 
@@ -22,6 +23,7 @@
 #include <QSize>
 #include <QString>
 
+#include <deque>
 #include <memory>
 
 namespace tess {
@@ -97,6 +99,15 @@ public:
     // density 0.1, friction 0.2, restitution 0.5. The tile remembers min(w, h) / 2 as its
     // HalfSize. Throws Error for a base size outside kMinTileSize..kMaxTileSize.
     b2Body* AddTile(float x, float y, float w, float h, int shapeIndex, bool isStatic);
+
+    // A frozen (static) tile of any polygon at world `position` and `angle`, carrying `halfSize`;
+    // with `cut` it is a cut piece of a tile with that box and is saved marked so
+    // (tiles/cut_piece_mark.h). The polygon must come from MakeCheckedPolygon or the shape table.
+    b2Body* AddPiece(b2Vec2 position, float angle, const b2PolygonShape& shape, float halfSize,
+                     const CutTileBox* cut = nullptr);
+
+    // The box of the whole tile a body was cut from, or nullptr for a whole tile.
+    const CutTileBox* CutBoxOf(const b2Body* body) const;
 
     // A static tile from a cell of the plan, at the world position of its Pos and at its
     // WorldAngle, with its LocalShape; it keeps the cell's HalfSize. nullptr (nothing added) when
@@ -186,7 +197,8 @@ private:
         TileFiller& owner_;
     };
 
-    b2Body* CreateTileBody(b2Vec2 position, float angle, const b2PolygonShape& shape, bool isStatic, float halfSize);
+    b2Body* CreateTileBody(b2Vec2 position, float angle, const b2PolygonShape& shape, bool isStatic, float halfSize,
+                           const CutTileBox* cut = nullptr);
     void DestroyBody(b2Body* body);
     void ForgetRegion();
     b2Vec2 CellWorldPosition(const TCell& cell) const;
@@ -199,6 +211,9 @@ private:
     TQueryCallback query_;
     b2Body* boundary_ = nullptr;
     b2Body* anchor_ = nullptr;
+    // Boxes of the cut pieces in the world; a piece's fixture holds its index + 1. Kept until the
+    // world goes, so a destroyed piece leaves nothing that could be read by mistake.
+    std::deque<CutTileBox> cutBoxes_;
     b2MouseJoint* dragJoint_ = nullptr;
 
     int fillerMode_ = kFillerMove;

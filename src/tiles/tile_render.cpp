@@ -1,5 +1,7 @@
 #include "tiles/tile_render.h"
 
+#include "imaging/ciede2000.h"
+
 #include "base/error.h"
 #include "imaging/bitmap_ops.h"
 #include "tiles/tilelib.h"
@@ -165,6 +167,59 @@ int ChooseTile(const ColorTables& tables, const TTileLib& lib, TColor5 w)
 }
 
 float CellDistance(TPointF a, TPointF b) { return float(Distance(a, b)); }
+
+QString TileMatchName(TileMatch match)
+{
+    return match == TileMatch::Perceptual ? QStringLiteral("perceptual") : QStringLiteral("rgb");
+}
+
+TileMatch ParseTileMatch(const QString& text)
+{
+    if (text == QLatin1String("rgb"))
+        return TileMatch::Rgb;
+    if (text == QLatin1String("perceptual"))
+        return TileMatch::Perceptual;
+    throw Error(QStringLiteral("tile match \"%1\" is neither rgb nor perceptual").arg(text));
+}
+
+namespace {
+
+// The library's enabled tiles in CIELAB, worked out once per render.
+class PerceptualMatcher {
+public:
+    explicit PerceptualMatcher(const TTileLib& lib) : count_(lib.Count())
+    {
+        for (int i = 0; i < lib.Count(); ++i) {
+            const TTileRec& t = lib.Tiles[size_t(i)];
+            if (t.Enabled)
+                tiles_.push_back({i, SrgbToLab(t.Color.R, t.Color.G, t.Color.B)});
+        }
+    }
+    int Choose(TColor5 w) const
+    {
+        if (count_ == 0)
+            return -1;
+        const LabColor c = SrgbToLab(w.R, w.G, w.B);
+        int best = -1;
+        double bestDifference = 0.0;
+        for (const auto& [index, lab] : tiles_) {
+            const double d = Ciede2000(c, lab);
+            if (best < 0 || d < bestDifference) {
+                best = index;
+                bestDifference = d;
+            }
+        }
+        return best < 0 ? 0 : best;
+    }
+
+private:
+    int count_;
+    std::vector<std::pair<int, LabColor>> tiles_;
+};
+
+} // namespace
+
+int ChooseTilePerceptual(const TTileLib& lib, TColor5 w) { return PerceptualMatcher(lib).Choose(w); }
 
 namespace {
 
@@ -370,11 +425,14 @@ private:
     std::vector<Item> items_;
 };
 
-void RenderCellsLiteral(const ColorTables& tables, CellPlan& plan, const TTileLib& lib, const DitherSettings& dither)
+void RenderCellsLiteral(const ColorTables& tables, CellPlan& plan, const TTileLib& lib, const DitherSettings& dither,
+                        TileMatch match)
 {
+    const std::optional<PerceptualMatcher> perceptual =
+        match == TileMatch::Perceptual ? std::optional<PerceptualMatcher>(PerceptualMatcher(lib)) : std::nullopt;
     for (int i = 0; i < plan.CellCount(); ++i) {
         TCell k = plan.Cells[size_t(i)];
-        const int t = ChooseTile(tables, lib, k.WorkColor);
+        const int t = perceptual ? perceptual->Choose(k.WorkColor) : ChooseTile(tables, lib, k.WorkColor);
         k.Tile = t;
         k.TileCopy = t;
         if (dither.DitherOn && t >= 0)
@@ -416,9 +474,12 @@ private:
     double lo_, hi_;
 };
 
-void RenderCellsGrid(const ColorTables& tables, CellPlan& plan, const TTileLib& lib, const DitherSettings& dither)
+void RenderCellsGrid(const ColorTables& tables, CellPlan& plan, const TTileLib& lib, const DitherSettings& dither,
+                     TileMatch match)
 {
     const TileMatcher matcher(tables, lib);
+    const std::optional<PerceptualMatcher> perceptual =
+        match == TileMatch::Perceptual ? std::optional<PerceptualMatcher>(PerceptualMatcher(lib)) : std::nullopt;
     // A distance that is not positive (or not a number) lets no cell qualify, and a library
     // without tiles gives no cell a tile: nothing to spread either way. Otherwise every cell gets a
     // tile, which is what lets the grid drop each cell once it is rendered.
@@ -430,7 +491,7 @@ void RenderCellsGrid(const ColorTables& tables, CellPlan& plan, const TTileLib& 
     std::vector<int> neighbours;
     for (int i = 0; i < plan.CellCount(); ++i) {
         TCell k = plan.Cells[size_t(i)];
-        const int t = matcher.Choose(k.WorkColor);
+        const int t = perceptual ? perceptual->Choose(k.WorkColor) : matcher.Choose(k.WorkColor);
         k.Tile = t;
         k.TileCopy = t;
         if (spread) {
@@ -464,21 +525,22 @@ void SpreadError(const ColorTables& tables, CellPlan& plan, int n, float r, TCol
 }
 
 void RenderCells(const ColorTables& tables, CellPlan& plan, const TTileLib& lib, const DitherSettings& dither,
-                 NeighbourSearch search)
+                 NeighbourSearch search, TileMatch match)
 {
     if (search == NeighbourSearch::Literal)
-        RenderCellsLiteral(tables, plan, lib, dither);
+        RenderCellsLiteral(tables, plan, lib, dither, match);
     else
-        RenderCellsGrid(tables, plan, lib, dither);
+        RenderCellsGrid(tables, plan, lib, dither, match);
 }
 
 void RenderTileMosaic(const ColorTables& tables, CellPlan& plan, const TileLibrary& library,
-                      const DitherSettings& dither, QImage& target, float cellPlanScale, NeighbourSearch search)
+                      const DitherSettings& dither, QImage& target, float cellPlanScale, NeighbourSearch search,
+                      TileMatch match)
 {
     if (plan.CellCount() == 0)
         return;
     ResetCellTiles(plan);
-    RenderCells(tables, plan, library.CurrentLib(), dither, search);
+    RenderCells(tables, plan, library.CurrentLib(), dither, search, match);
     DrawCellPlan(plan, target, CellDrawMode::Tiles, &library, cellPlanScale);
 }
 

@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QString>
 #include <QStringList>
 
 #include <vector>
@@ -87,6 +88,18 @@ float CellDistance(TPointF a, TPointF b);
 // qualifying cell takes part, however many there are. Throws Error for n outside the plan.
 void SpreadError(const ColorTables& tables, CellPlan& plan, int n, float r, TColor5 got);
 
+// How a cell's tile is chosen: the least RGB distance (ColorDistance, as the format's program does),
+// or the least CIEDE2000 difference between the cell's colour and the tile's, both in CIELAB.
+enum class TileMatch : int { Rgb = 0, Perceptual = 1 };
+
+// "rgb" or "perceptual"; and back (Error for any other text).
+QString TileMatchName(TileMatch match);
+TileMatch ParseTileMatch(const QString& text);
+
+// The enabled tile whose Color has the least CIEDE2000 difference from w; equal differences keep
+// the lower index; 0 when none is enabled, -1 for a library without tiles (as ChooseTile).
+int ChooseTilePerceptual(const TTileLib& lib, TColor5 w);
+
 // How RenderCells finds the cells that share an error. Literal scans the whole plan for every cell
 // (quadratic, as SpreadError does); Grid looks only into the buckets of a uniform grid over Pos
 // that can hold a cell within the distance. Both give the same tiles and colours.
@@ -96,13 +109,13 @@ enum class NeighbourSearch { Literal, Grid };
 // dithering on, the cell's error is then spread over the later cells near it. A cell that gets no
 // tile (a library without tiles) spreads nothing.
 void RenderCells(const ColorTables& tables, CellPlan& plan, const TTileLib& lib, const DitherSettings& dither,
-                 NeighbourSearch search = NeighbourSearch::Grid);
+                 NeighbourSearch search = NeighbourSearch::Grid, TileMatch match = TileMatch::Rgb);
 
 // "Render Mosaic >>": ResetCellTiles, RenderCells, then DrawCellPlan(target, Tiles) with the
 // library's tile pictures. Colours are not read here: ReadCellColors has to run first. An empty
 // plan changes nothing, the target included.
 void RenderTileMosaic(const ColorTables& tables, CellPlan& plan, const TileLibrary& library,
                       const DitherSettings& dither, QImage& target, float cellPlanScale = kDefaultCellPlanScale,
-                      NeighbourSearch search = NeighbourSearch::Grid);
+                      NeighbourSearch search = NeighbourSearch::Grid, TileMatch match = TileMatch::Rgb);
 
 } // namespace tess

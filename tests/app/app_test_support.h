@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QList>
 #include <QPushButton>
+#include <QSettings>
+#include <QSlider>
 #include <QStringList>
 #include <QtTest>
 
@@ -54,9 +56,11 @@ struct ScriptedPrompts {
 // Answers the project commands' folder chooser and unsaved-changes question from queues. An empty
 // queue answers "cancel".
 struct ScriptedProjectPrompts {
-    QStringList Folders;
+    QStringList Folders; // answers of the folder chooser and of the "Save As..." folder dialog
     QList<UnsavedChoice> Choices;
-    QStringList AskedFolders; // "title|start folder"
+    QList<bool> Confirms; // Yes/No questions; an empty queue answers No
+    QStringList AskedFolders; // "title|start folder" (or "title|proposed folder")
+    QStringList ConfirmTexts;
     int Questions = 0;
 
     ProjectPrompts Make()
@@ -71,17 +75,36 @@ struct ScriptedProjectPrompts {
             Q_UNUSED(text);
             return Choices.isEmpty() ? UnsavedChoice::Cancel : Choices.takeFirst();
         };
+        p.ChooseSaveFolder = [this](QWidget*, const QString& title, const QString& proposed) {
+            AskedFolders << title + QLatin1Char('|') + proposed;
+            return Folders.isEmpty() ? QString() : Folders.takeFirst();
+        };
+        p.Confirm = [this](QWidget*, const QString& text) {
+            ConfirmTexts << text;
+            return Confirms.isEmpty() ? false : Confirms.takeFirst();
+        };
         return p;
     }
 };
 
+// Display Scale back at 1, so that one picture pixel is one pixel of the canvas (the window fits
+// the picture into the view after New and Load).
+inline void ZoomToOne(MainWindow& window)
+{
+    if (auto* slider = window.findChild<QSlider*>(QStringLiteral("track_mainscale")))
+        slider->setValue(100);
+}
+
 // Shows the window (its first show creates the default project), puts the about window away and
-// makes the main window active so that its shortcuts reach it.
+// makes the main window active so that its shortcuts reach it. The zoom is set to 1.
 inline bool StartWindow(MainWindow& window)
 {
+    QSettings().remove(QStringLiteral("Windows")); // no size or position left by an earlier test
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
+    QCoreApplication::processEvents(); // the fit queued by the first show
+    ZoomToOne(window);
     window.aboutWindow()->hide();
     window.activateWindow();
     return QTest::qWaitForWindowActive(&window);

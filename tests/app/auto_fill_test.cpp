@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "project/document.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -90,6 +91,11 @@ void AutoFillTest::FillerAutoFillSavesTheRegionThroughSaveChanges()
     QVERIFY(!Button(w, "Button_cancelAutoFill")->isEnabled());
     w.findChild<QComboBox*>(QStringLiteral("ComboBox_shape"))->setCurrentIndex(2);
     w.findChild<QDoubleSpinBox*>(QStringLiteral("NumberBox_width"))->setValue(18.0);
+    // Whole tiles on the lattice here; rows along the outline with cut pieces are the default.
+    QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("ComboBox_flow"))->currentText(), QStringLiteral("Rows along the outline"));
+    QVERIFY(w.findChild<QCheckBox*>(QStringLiteral("CheckBox_cut"))->isChecked());
+    w.findChild<QComboBox*>(QStringLiteral("ComboBox_flow"))->setCurrentIndex(1);
+    w.findChild<QCheckBox*>(QStringLiteral("CheckBox_cut"))->setChecked(false);
 
     QSignalSpy finished(&w, &TileFillerWindow::AutoFillFinished);
     QSignalSpy changed(&w, &TileFillerWindow::CellPlanChanged);

@@ -326,6 +326,7 @@ void DocsScreenshotsTest::takeScreenshots()
 
     // ---- Auto Fill All Regions: with no region selected, every region packed with small squares ----
     TileFillerWindow* filler = w.tileFiller();
+    Child<QCheckBox>(filler, "CheckBox_librarySize")->setChecked(false); // small squares, not the library's
     Child<QDoubleSpinBox>(filler, "NumberBox_width")->setValue(11);
     Child<QDoubleSpinBox>(filler, "NumberBox_height")->setValue(11);
     const TPointF outside{20, 20}; // beyond the border: in no region

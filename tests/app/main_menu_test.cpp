@@ -93,8 +93,8 @@ private slots:
         QStringList titles;
         for (QAction* a : w.menuBar()->actions())
             titles << a->text();
-        QCOMPARE(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Tools"),
-                                      QStringLiteral("&Help")}));
+        QCOMPARE(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&View"),
+                                      QStringLiteral("&Tools"), QStringLiteral("&Help")}));
 
         const struct {
             const char* action;
@@ -104,6 +104,7 @@ private slots:
             {"Action_New", "Menu_File", QKeySequence::New},
             {"Action_Load", "Menu_File", QKeySequence::Open},
             {"Action_Save", "Menu_File", QKeySequence::Save},
+            {"Action_SaveAs", "Menu_File", QKeySequence::SaveAs},
             {"Action_LoadPic", "Menu_File", {}},
             {"Action_SavePic", "Menu_File", {}},
             {"Action_VLoad", "Menu_File", {}},
@@ -135,6 +136,8 @@ private slots:
             {"Action_PhotoMosaic", "Menu_Tools", {}},
             {"Action_TileMosaic", "Menu_Tools", {}},
             {"Action_DisplayOption", "Menu_Tools", {}},
+            {"Action_FitToWindow", "Menu_View", QKeySequence(Qt::CTRL | Qt::Key_0)},
+            {"Action_UserManual", "Menu_Help", QKeySequence::HelpContents},
             {"Action_Info", "Menu_Help", {}},
         };
         for (const auto& e : entries) {

@@ -94,7 +94,7 @@ private slots:
         ScriptedPrompts prompts;
         MainWindow w(prompts.Make());
         QVERIFY(StartWindow(w));
-        QCOMPARE(w.windowTitle(), QStringLiteral("Tessarine"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("untitled - Tessarine"));
         QCOMPARE(w.size(), QSize(1200, 960));
 
         const Document& doc = w.document();
@@ -425,7 +425,12 @@ private slots:
             regions.insert(c.Region);
         QCOMPARE(regions.size(), 2);
         QVERIFY(LabelText(w, "Label_countinfo").endsWith(QStringLiteral("Cell Count:%1").arg(w.document().Plan.CellCount())));
-        QVERIFY(qAlpha(w.canvas()->MosaicLayer()->Bitmap.pixel(1000, 500)) > 0);
+        // Drawn there (tiles at the library's size, so look past a grout line).
+        bool drawn = false;
+        for (int dy = -12; dy <= 12 && !drawn; ++dy)
+            for (int dx = -12; dx <= 12 && !drawn; ++dx)
+                drawn = qAlpha(w.canvas()->MosaicLayer()->Bitmap.pixel(1000 + dx, 500 + dy)) > 0;
+        QVERIFY(drawn);
 
         auto* undo = w.findChild<QAction*>(QStringLiteral("Action_Undo"));
         QCOMPARE(undo->text(), QStringLiteral("Undo Auto Fill All Regions"));

@@ -6,6 +6,7 @@
 #include "app/image_loader_window.h"
 #include "app/new_project_dialog.h"
 #include "app/project_controller.h"
+#include "app/save_folder.h"
 #include "base/binary_io.h"
 #include "crack/line_paths.h"
 #include "crack/regions.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QSpinBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace tess;
@@ -186,16 +188,22 @@ private slots:
         const QString folder = f.Folder("garden");
         f.folders.Folders << folder;
         QVERIFY(f.controller->SaveClick());
-        QCOMPARE(f.folders.AskedFolders, QStringList{kProjectFolderTitle + QLatin1Char('|') + f.work.DocFolder});
+        // A project without a folder: the first save proposes one under Projects.
+        QCOMPARE(f.folders.AskedFolders, QStringList{kSaveAsTitle + QLatin1Char('|') + f.work.ProjectsFolder +
+                                                     QStringLiteral("/Garden")});
         QVERIFY(!f.doc.HasUnsavedChanges());
         const Document saved = f.doc;
 
-        // A save into a folder that has gone is reported.
-        f.folders.Folders << f.tmp.filePath(QStringLiteral("gone"));
-        QVERIFY(!f.controller->SaveClick());
+        // A folder that cannot be created is reported.
+        QFile blocker(f.tmp.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        f.folders.Folders << f.tmp.filePath(QStringLiteral("blocker/sub"));
+        QVERIFY(!f.controller->SaveAsClick());
         QCOMPARE(f.prompts.Errors.size(), 1);
         QVERIFY(f.prompts.Errors[0].startsWith(QStringLiteral("Save|")));
-        QVERIFY(f.prompts.Errors[0].contains(QStringLiteral("does not exist")));
+        QVERIFY(f.prompts.Errors[0].contains(QStringLiteral("cannot be created")));
+        QCOMPARE(f.doc.ProjectFolder, folder);
 
         // Another project is open (saved, so no question); then the load.
         f.doc.NewProject(QStringLiteral("other"), 2000, 2000, 50.8f);
@@ -227,6 +235,87 @@ private slots:
         QCOMPARE(loader->Crop().CropViewBitmap.size(), QSize(370, 246));
         QCOMPARE(f.In<QLabel>(loader, "lb_prjsize")->text(), QStringLiteral("Project Size: 1200 x 1000 Pixels"));
         QVERIFY(!f.doc.HasUnsavedChanges());
+    }
+
+    void saveAsksOnceThenWritesIntoTheProjectFolder()
+    {
+        Fixture f;
+        QSignalSpy saved(f.controller.get(), &ProjectController::Saved);
+        f.doc.NewProject(QStringLiteral("Sea: Blue"), 1200, 1000, 72.0f);
+        FillProject(f.doc);
+        QCOMPARE(f.controller->WindowTitle(), QStringLiteral("Sea: Blue* - Tessarine"));
+
+        // The typed folder does not exist, nor its parent: both are made.
+        const QString typed = f.tmp.filePath(QStringLiteral("new/Sea"));
+        f.folders.Folders << typed;
+        QVERIFY(f.controller->SaveClick());
+        QCOMPARE(f.folders.AskedFolders,
+                 QStringList{kSaveAsTitle + QLatin1Char('|') + f.work.ProjectsFolder + QStringLiteral("/Sea_ Blue")});
+        QVERIFY(f.folders.ConfirmTexts.isEmpty());
+        QVERIFY(QFileInfo::exists(QDir(typed).filePath(kPrjcfgFileName)));
+        QCOMPARE(f.doc.ProjectFolder, typed);
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved[0][0].toString(), typed);
+        QCOMPARE(f.controller->WindowTitle(), QStringLiteral("Sea - Tessarine"));
+
+        // A change, then Save: written into the same folder without a question.
+        AppendCell(f.doc.Plan, EmptyCell());
+        QCOMPARE(f.controller->WindowTitle(), QStringLiteral("Sea* - Tessarine"));
+        f.folders.AskedFolders.clear();
+        QVERIFY(f.controller->SaveClick());
+        QVERIFY(f.folders.AskedFolders.isEmpty());
+        QCOMPARE(saved.count(), 2);
+        Document check;
+        LoadProject(check, typed);
+        QCOMPARE(check.Plan.CellCount(), 2);
+        QCOMPARE(f.controller->WindowTitle(), QStringLiteral("Sea - Tessarine"));
+
+        // "Save As..." asks again, proposing the project's folder.
+        QVERIFY(!f.controller->SaveAsClick()); // cancelled
+        QCOMPARE(f.folders.AskedFolders, QStringList{kSaveAsTitle + QLatin1Char('|') + typed});
+
+        // A new project has no folder: its first save asks.
+        f.controller->NewClick();
+        f.controller->CreateProjectClick();
+        QVERIFY(f.doc.ProjectFolder.isEmpty());
+        f.folders.AskedFolders.clear();
+        QVERIFY(!f.controller->SaveClick());
+        QCOMPARE(f.folders.AskedFolders.size(), 1);
+    }
+
+    void saveAsksBeforeWritingAmongOtherFiles()
+    {
+        Fixture f;
+        QVERIFY(QDir().mkpath(f.work.DocFolder));
+        const QStringList before = QDir(f.work.DocFolder).entryList(QDir::Files);
+
+        // The work folder itself: asked, No writes nothing.
+        f.folders.Folders << f.work.DocFolder;
+        QVERIFY(!f.controller->SaveClick());
+        QCOMPARE(f.folders.ConfirmTexts.size(), 1);
+        QVERIFY(f.folders.ConfirmTexts[0].contains(QStringLiteral("work folders")));
+        QCOMPARE(QDir(f.work.DocFolder).entryList(QDir::Files), before);
+        QVERIFY(f.doc.ProjectFolder.isEmpty());
+
+        // A folder with other files: asked, naming them; Yes saves.
+        const QString mixed = f.Folder("mixed");
+        QFile other(QDir(mixed).filePath(QStringLiteral("holiday.jpg")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        f.folders.Folders << mixed;
+        f.folders.Confirms << true;
+        QVERIFY(f.controller->SaveClick());
+        QCOMPARE(f.folders.ConfirmTexts.size(), 2);
+        QVERIFY(f.folders.ConfirmTexts[1].contains(QStringLiteral("holiday.jpg")));
+        QVERIFY(QFileInfo::exists(QDir(mixed).filePath(kPrjcfgFileName)));
+
+        // A folder holding only a project: replaced without a question.
+        const QString project = f.Folder("project");
+        SaveProject(f.doc, project);
+        f.folders.Folders << project;
+        QVERIFY(f.controller->SaveAsClick());
+        QCOMPARE(f.folders.ConfirmTexts.size(), 2);
+        QCOMPARE(f.doc.ProjectFolder, project);
     }
 
     void aFailedLoadChangesNothing()

@@ -357,7 +357,11 @@ private slots:
         log.saveNames << csv;
         Click(&window, "Button_saveBom");
         QCOMPARE(log.titles.last(), QStringLiteral("Save Bill of Materials csv CSV | *.csv"));
-        QCOMPARE(ReadWholeFile(csv), BomCsv(expected));
+        // The file holds the bill to order from, in the columns of the list.
+        QCOMPARE(ReadWholeFile(csv), OrderBillCsv(window.Order()));
+        QCOMPARE(window.Order().Total.Whole, 6);
+        QCOMPARE(window.Order().Total.Needed, 4 + 2 + 3); // 3, 1 and 2 tiles, 10 % more, each rounded up
+        QCOMPARE(list->headerItem()->text(5), QStringLiteral("Tiles needed"));
 
         // Dithering as the controls say: the same tiles as the render itself gives.
         window.findChild<QCheckBox*>("CheckBox_dither")->setChecked(true);

@@ -144,5 +144,48 @@ TEST_F(FillCommand, RefusedCommandsChangeNoFile)
     EXPECT_EQ(ReadWholeFile(QDir(bare).filePath(kCellPlanFileName)), barePlan);
 }
 
+TEST_F(FillCommand, TrueScaleFromALibraryWithGroutRowsAndCutPieces)
+{
+    // demo10: 20 mm tiles; the project's 50.8 ppi makes them 40 pixels, 20 cell-plan units, and
+    // 2 mm of grout 2 units.
+    const CommandResult r = RunCommand(RunFill, {dir, "--tilelib", "demo10"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << r.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("tile 20.00 x 20.00 spacing 2.00 flow outline cut on"));
+    const QRegularExpression line(QStringLiteral("^region (\\d) tiles (\\d+) coverage (0\\.\\d\\d\\d) cut (\\d+)$"));
+    int cut = 0;
+    for (int k = 0; k < 4; ++k) {
+        const auto m = line.match(lines[k + 1]);
+        ASSERT_TRUE(m.hasMatch()) << lines[k + 1].toStdString();
+        cut += m.captured(4).toInt();
+    }
+    EXPECT_GT(cut, 0);
+    EXPECT_TRUE(lines[5].contains(QStringLiteral(" area "))) << lines[5].toStdString();
+    const Document doc = Loaded();
+    EXPECT_EQ(test::CheckSavedCells(doc.Network, doc.Plan), "");
+
+    // The lattice, whole tiles only, no grout: the closest gap the filler allows.
+    const CommandResult grid = RunCommand(RunFill, {dir, "--tilelib", "demo10", "--flow", "grid", "--no-cut", "--grout", "0"});
+    ASSERT_EQ(grid.status, 0) << grid.err.toStdString();
+    EXPECT_TRUE(grid.out.startsWith(QStringLiteral("tile 20.00 x 20.00 spacing 1.10 flow grid cut off\n"))) << grid.out.toStdString();
+    for (const TCell& c : Loaded().Plan.Cells)
+        EXPECT_EQ(c.OutlineCount, 4);
+
+    const QByteArray plan = ReadWholeFile(PlanFile());
+    const QList<QStringList> bad = {
+        {dir, "--tilelib", "no such library"},
+        {dir, "--flow", "spiral"},
+        {dir, "--grout", "-1"},
+        {dir, "--grout", "2", "--spacing", "2"},
+    };
+    for (const QStringList& args : bad) {
+        const CommandResult b = RunCommand(RunFill, args);
+        EXPECT_EQ(b.status, 1) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(b.err.isEmpty());
+    }
+    EXPECT_EQ(ReadWholeFile(PlanFile()), plan);
+}
+
 } // namespace
 } // namespace tess::cli

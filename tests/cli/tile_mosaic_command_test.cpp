@@ -177,15 +177,17 @@ TEST_F(TileMosaicCommand, RendersWithAndWithoutDithering)
     }
     EXPECT_EQ(qAlpha(mosaic.pixel(5, 5)), 0) << "outside the frame nothing is drawn";
 
-    // The bill of materials counts every cell.
+    // The bill of materials counts every cell (all whole tiles here), then the two area rows.
     const QStringList rows = QString::fromUtf8(ReadWholeFile(plainCsv)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    ASSERT_EQ(rows.size(), int(used.size()) + 2);
-    EXPECT_EQ(rows.front(), QStringLiteral("Tile,Name,Color,Count,Cost raw ($),Cost done ($),Weight (kg)"));
+    ASSERT_EQ(rows.size(), int(used.size()) + 4);
+    EXPECT_EQ(rows.front(), QStringLiteral("Tile,Name,Color,Whole,Cut,Tiles needed,Packs,Order,Cost raw ($),Cost done ($),Weight (kg)"));
     int counted = 0;
-    for (int i = 1; i + 1 < rows.size(); ++i)
+    for (int i = 1; i + 3 < rows.size(); ++i)
         counted += rows[i].split(',')[3].toInt();
+    EXPECT_TRUE(rows[rows.size() - 2].startsWith(QStringLiteral("Covered area (m2),")));
+    EXPECT_TRUE(rows.back().startsWith(QStringLiteral("Project area (m2),")));
     EXPECT_EQ(counted, before.CellCount());
-    EXPECT_TRUE(rows.back().startsWith(QStringLiteral("Total,TestGlass,,%1,").arg(before.CellCount())));
+    EXPECT_TRUE(rows[rows.size() - 3].startsWith(QStringLiteral("Total,TestGlass,,%1,0,").arg(before.CellCount())));
     Keep(plainPng, QStringLiteral("tile_mosaic_plain.png"));
     Keep(plainCsv, QStringLiteral("tile_mosaic_plain.csv"));
 

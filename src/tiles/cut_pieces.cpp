@@ -1,0 +1,250 @@
+#include "tiles/cut_pieces.h"
+
+#include "tiles/filler_shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace tess::fill {
+
+namespace {
+
+// Arcs of the grown tiles are flattened inside the exact curve by at most this much, so tiles
+// are grown by this much more than the spacing.
+constexpr double kArcTolerance = 0.02;
+// Corners closer than this are merged before a piece reaches Box2D (which welds points closer
+// than a quarter of a cell-plan unit); dropping a corner of a convex piece only shrinks it.
+constexpr double kMinPieceEdge = 0.3;
+// The smallest piece kept at all (for a region that would otherwise get nothing): well above what
+// Box2D refuses (kMinPolygonArea is a quarter of a cell-plan unit squared).
+constexpr double kMinKeptArea = 1.0;
+
+Polygon PolyLoop(const Poly& p)
+{
+    Polygon loop;
+    for (int i = 0; i < p.n; ++i)
+        loop.push_back({p.v[size_t(i)].x, p.v[size_t(i)].y});
+    return loop;
+}
+
+struct Box {
+    double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
+    void Add(double x, double y)
+    {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    bool Meets(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+};
+
+// Area of a convex polygon cut to a box (Sutherland-Hodgman): a bound on its overlap with anything
+// inside the box.
+double BoxedArea(const Poly& p, const Box& b)
+{
+    std::vector<Vec> poly(p.v.begin(), p.v.begin() + p.n), next;
+    auto clip = [&](auto inside, auto cross) {
+        next.clear();
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const Vec a = poly[i], c = poly[(i + 1) % poly.size()];
+            const bool ia = inside(a), ic = inside(c);
+            if (ia)
+                next.push_back(a);
+            if (ia != ic)
+                next.push_back(cross(a, c));
+        }
+        poly.swap(next);
+    };
+    auto atX = [](Vec a, Vec c, double x) { return Vec{x, a.y + (c.y - a.y) * (x - a.x) / (c.x - a.x)}; };
+    auto atY = [](Vec a, Vec c, double y) { return Vec{a.x + (c.x - a.x) * (y - a.y) / (c.y - a.y), y}; };
+    clip([&](Vec q) { return q.x >= b.x0; }, [&](Vec a, Vec c) { return atX(a, c, b.x0); });
+    clip([&](Vec q) { return q.x <= b.x1; }, [&](Vec a, Vec c) { return atX(a, c, b.x1); });
+    clip([&](Vec q) { return q.y >= b.y0; }, [&](Vec a, Vec c) { return atY(a, c, b.y0); });
+    clip([&](Vec q) { return q.y <= b.y1; }, [&](Vec a, Vec c) { return atY(a, c, b.y1); });
+    double a2 = 0.0;
+    for (size_t i = 0; i < poly.size(); ++i)
+        a2 += Cross(poly[i], poly[(i + 1) % poly.size()]);
+    return std::fabs(a2) / 2.0;
+}
+
+Box BoxOf(const Polygons& ps)
+{
+    Box b;
+    for (const Polygon& p : ps)
+        for (const PointD& q : p)
+            b.Add(q.x, q.y);
+    return b;
+}
+
+} // namespace
+
+CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, const std::vector<TileFrame>& places,
+                    const CutParams& params, FillPoll* poll)
+{
+    CutResult result;
+    const double grow = params.Spacing + kArcTolerance;
+    Polygons tiles;
+    tiles.reserve(whole.size());
+    for (const PlacedTile& t : whole)
+        tiles.push_back(PolyLoop(t.poly));
+    const Polygons left = tiles.empty() ? room : Subtract(room, Offset(tiles, grow, kArcTolerance));
+
+    // The places as polygons with their boxes, made once.
+    struct Place {
+        Poly poly;
+        Box box;
+    };
+    std::vector<Place> placed;
+    placed.reserve(places.size());
+    for (const TileFrame& f : places) {
+        Place p{Placed(params.Base, f.centre, f.angle), {}};
+        p.box = {p.poly.lo.x, p.poly.lo.y, p.poly.hi.x, p.poly.hi.y};
+        placed.push_back(p);
+    }
+    const double tileArea = PolyArea(params.Base);
+    CutPiece bestSmall; // the largest piece below the minimum, for a region left empty
+
+    // Keeps the cut of one place: a whole tile, or its convex pieces of the minimum size (the
+    // largest smaller one is remembered for a region that would get nothing). Returns what was kept.
+    auto keep = [&](const Polygons& cut, double area, const Poly& poly, const TileFrame& frame) {
+        Polygons kept;
+        if (area >= tileArea * (1.0 - 1e-6)) {
+            result.WholeTiles.push_back({poly, frame.centre, frame.angle});
+            kept.push_back(PolyLoop(poly));
+            return kept;
+        }
+        std::vector<Polygon> convex = ConvexPieces(cut, kMaxCutPieceVertices, kMinPieceEdge, tileArea * 0.002);
+        if (convex.size() > 1) {
+            // A concave cut goes in as convex parts with the spacing between them, as separate
+            // pieces of the tile: parts that touched would count as overlapping by the filler's rule.
+            std::vector<Polygon> apart;
+            for (const Polygon& part : convex)
+                for (Polygon& q : ConvexPieces(Offset({part}, -params.Spacing / 2, kArcTolerance), kMaxCutPieceVertices,
+                                               kMinPieceEdge, tileArea * 0.002))
+                    apart.push_back(std::move(q));
+            convex = std::move(apart);
+        }
+        for (Polygon& piece : convex) {
+            const double a = SignedArea(piece);
+            if (a >= params.MinArea) {
+                kept.push_back(piece);
+                result.Pieces.push_back({std::move(piece), frame, a});
+            } else if (a > bestSmall.Area && a >= kMinKeptArea) {
+                bestSmall = {std::move(piece), frame, a};
+            }
+        }
+        return kept;
+    };
+
+    std::vector<Polygons> parts = Components(left);
+    std::vector<Box> partBoxes;
+    for (const Polygons& part : parts)
+        partBoxes.push_back(BoxOf(part));
+
+    if (params.PlacesApart) {
+        for (size_t i = 0; i < placed.size(); ++i) {
+            if (poll && !poll->Tick()) {
+                result.Stopped = true;
+                return result;
+            }
+            Polygons near;
+            for (size_t j = 0; j < parts.size(); ++j)
+                if (partBoxes[j].Meets(placed[i].box))
+                    near.insert(near.end(), parts[j].begin(), parts[j].end());
+            if (near.empty())
+                continue;
+            const Polygons cut = Intersect(near, {PolyLoop(placed[i].poly)});
+            const double a = Area(cut);
+            if (a > 0.0)
+                keep(cut, a, placed[i].poly, places[i]);
+        }
+    } else {
+        std::deque<Polygons> todo(parts.begin(), parts.end());
+        constexpr int kMaxParts = 20000; // a guard: every round keeps a piece or drops a part
+        for (int round = 0; !todo.empty() && round < kMaxParts; ++round) {
+            if (poll && !poll->Tick()) {
+                result.Stopped = true;
+                return result;
+            }
+            Polygons part = std::move(todo.front());
+            todo.pop_front();
+            const double partArea = Area(part);
+            const bool nothingYet = whole.empty() && result.Pieces.empty() && result.WholeTiles.empty();
+            const double floor = params.KeepOneIfEmpty && nothingYet ? std::max(bestSmall.Area, kMinKeptArea) : params.MinArea;
+            if (partArea < floor)
+                continue;
+            const Box box = BoxOf(part);
+            // The candidates: the stations near the part, and a small lattice turned like the
+            // station nearest to it, started at its corner (so a pocket between rows gets a tile
+            // laid square into it).
+            std::vector<std::pair<Poly, TileFrame>> candidates;
+            const Vec mid{(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2};
+            double nearest = kInf, angle = 0.0;
+            for (size_t i = 0; i < placed.size(); ++i) {
+                if (!placed[i].box.Meets(box))
+                    continue;
+                candidates.emplace_back(placed[i].poly, places[i]);
+                const double d = Length(places[i].centre - mid);
+                if (d < nearest) {
+                    nearest = d;
+                    angle = places[i].angle;
+                }
+            }
+            if (std::isfinite(nearest)) {
+                const double c = std::cos(angle), s = std::sin(angle);
+                double u0 = kInf, u1 = -kInf, v0 = kInf, v1 = -kInf;
+                for (const Polygon& loop : part)
+                    for (const PointD& q : loop) {
+                        const Vec r = Rotated({q.x, q.y}, c, -s);
+                        u0 = std::min(u0, r.x);
+                        u1 = std::max(u1, r.x);
+                        v0 = std::min(v0, r.y);
+                        v1 = std::max(v1, r.y);
+                    }
+                const Poly& b = params.Base;
+                const double w = b.hi.x - b.lo.x + params.Spacing, h = b.hi.y - b.lo.y + params.Spacing;
+                const int nu = std::min(3, int(std::ceil((u1 - u0) / w))), nv = std::min(3, int(std::ceil((v1 - v0) / h)));
+                for (int j = 0; j < nv; ++j)
+                    for (int i = 0; i < nu; ++i) {
+                        const Vec at = Rotated({u0 - b.lo.x + i * w, v0 - b.lo.y + j * h}, c, s);
+                        candidates.emplace_back(Placed(b, at, angle), TileFrame{at, angle});
+                    }
+            }
+            // Best first by a cheap bound (the tile cut to the part's box), so most candidates
+            // are passed over without clipping.
+            std::vector<std::pair<double, size_t>> order;
+            for (size_t i = 0; i < candidates.size(); ++i)
+                order.emplace_back(BoxedArea(candidates[i].first, box), i);
+            std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+            double bestArea = 0.0;
+            int best = -1;
+            Polygons bestCut;
+            for (const auto& [bound, i] : order) {
+                if (bound <= bestArea + 1e-9 || bound < floor)
+                    break;
+                Polygons cut = Intersect(part, {PolyLoop(candidates[i].first)});
+                const double a = Area(cut);
+                if (a > bestArea + 1e-9) {
+                    bestArea = a;
+                    best = int(i);
+                    bestCut = std::move(cut);
+                }
+            }
+            if (best < 0)
+                continue;
+            const Polygons kept = keep(bestCut, bestArea, candidates[size_t(best)].first, candidates[size_t(best)].second);
+            if (kept.empty())
+                continue;
+            for (Polygons& c : Components(Subtract(part, Offset(kept, grow, kArcTolerance))))
+                todo.push_back(std::move(c));
+        }
+    }
+    if (params.KeepOneIfEmpty && whole.empty() && result.Pieces.empty() && result.WholeTiles.empty() &&
+        bestSmall.Area > 0.0)
+        result.Pieces.push_back(std::move(bestSmall));
+    return result;
+}
+
+} // namespace tess::fill

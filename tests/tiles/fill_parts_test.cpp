@@ -1,0 +1,114 @@
+// The parts of automatic filling on their own: rows along a round outline turn with it, and the
+// cutting of the room left fills it with pieces that keep the spacing and stay in the room.
+
+#include "auto_fill_fixtures.h"
+
+#include "tiles/cut_pieces.h"
+#include "tiles/filler_shapes.h"
+#include "tiles/grid_packer.h"
+#include "tiles/row_packer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tess {
+namespace {
+
+using namespace fill;
+
+// A disc of radius r (cell-plan units) around (r + 5, r + 5), as the packers see a region.
+TcrackRegion Disc(double r, int n = 180)
+{
+    TcrackRegion d;
+    for (int i = 0; i <= n; ++i) {
+        const double a = 2 * kPi * i / n;
+        d.pn.push_back({float(r + 5 + r * std::cos(a)), float(r + 5 + r * std::sin(a))});
+    }
+    d.ct = int(d.pn.size());
+    return d;
+}
+
+TEST(RowPacker, RowsTurnWithARoundOutline)
+{
+    AutoFillParams params;
+    params.Width = params.Height = 10.0f;
+    params.Spacing = 1.5f;
+    const AutoFiller::Lattice lat = FindLattice(params);
+    const TcrackRegion disc = Disc(60.0);
+    const Polygons room = FillRoom(disc, {}, params.Spacing);
+    std::vector<TileFrame> stations;
+    const auto tiles = PackRows(lat, params, disc, {}, room, {}, &stations);
+    ASSERT_TRUE(tiles);
+    ASSERT_GT(tiles->size(), 45u);
+    EXPECT_GT(stations.size(), tiles->size() / 2);
+    // The outer row: tiles whose centre lies a half tile and half a spacing inside the rim are
+    // turned along the rim (an edge square to the radius, modulo a quarter turn).
+    int outer = 0;
+    for (const PlacedTile& t : *tiles) {
+        const Vec c = t.centre - Vec{65, 65};
+        const double depth = 60.0 - Length(c);
+        if (depth > 8.0)
+            continue;
+        ++outer;
+        const double tangent = std::atan2(c.y, c.x) + kPi / 2;
+        const double off = std::remainder(t.angle - tangent, kPi / 2);
+        EXPECT_LT(std::fabs(off), 0.12) << "tile at " << t.centre.x << "," << t.centre.y;
+    }
+    EXPECT_GT(outer, 25);
+    // Whole tiles keep the spacing from one another and from the rim.
+    for (size_t i = 0; i < tiles->size(); ++i) {
+        for (int k = 0; k < (*tiles)[i].poly.n; ++k)
+            EXPECT_LE(Length((*tiles)[i].poly.v[size_t(k)] - Vec{65, 65}), 60.0 - params.Spacing / 2 + 1e-6);
+        for (size_t j = i + 1; j < tiles->size(); ++j)
+            EXPECT_GE(Separation((*tiles)[i].poly, (*tiles)[j].poly), params.Spacing - 1e-6);
+    }
+}
+
+TEST(CutPieces, TheRoomLeftIsFilledWithinTheRules)
+{
+    // A 100 x 60 room with one whole tile of 20 in it, cut by a lattice of 20 + 2.
+    const Poly base = BasePoly(TileShape(0, 20.0f, 20.0f));
+    const Polygons room{{{0, 0}, {100, 0}, {100, 60}, {0, 60}}};
+    std::vector<PlacedTile> whole{{Placed(base, {33, 33}, 0.0), {33, 33}, 0.0}};
+    std::vector<TileFrame> places;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 6; ++i)
+            places.push_back({{11.0 + 22 * i, 11.0 + 22 * j}, 0.0});
+    for (bool apart : {true, false}) {
+        CutParams cp;
+        cp.Base = base;
+        cp.Spacing = 2.0;
+        cp.MinArea = 0.15 * 400;
+        cp.PlacesApart = apart;
+        const CutResult r = CutToRoom(room, whole, places, cp);
+        ASSERT_FALSE(r.Stopped);
+        Polygons all{{{23, 23}, {43, 23}, {43, 43}, {23, 43}}};
+        double area = 400.0;
+        for (const PlacedTile& t : r.WholeTiles) {
+            Polygon p;
+            for (int k = 0; k < t.poly.n; ++k)
+                p.push_back({t.poly.v[size_t(k)].x, t.poly.v[size_t(k)].y});
+            all.push_back(p);
+            area += 400.0;
+        }
+        for (const CutPiece& piece : r.Pieces) {
+            EXPECT_LE(int(piece.Outline.size()), kMaxCutPieceVertices);
+            EXPECT_TRUE(IsConvex(piece.Outline));
+            EXPECT_GE(piece.Area, cp.MinArea - 1e-9);
+            EXPECT_NEAR(Area(Subtract({piece.Outline}, room)), 0.0, 1e-6);
+            all.push_back(piece.Outline);
+            area += piece.Area;
+        }
+        // Everything keeps the spacing: grown by just under half of it, nothing meets.
+        double grown = 0.0;
+        for (const Polygon& p : all)
+            grown += Area(Offset({p}, 0.99));
+        EXPECT_NEAR(Area(Unite(Offset(all, 0.99))), grown, 1e-3) << "apart " << apart;
+        // Most of the room is covered: the lattice of 22 over 100 x 60 leaves rows of 12 and 16.
+        EXPECT_GT(area, 0.7 * 6000) << "apart " << apart;
+    }
+}
+
+} // namespace
+} // namespace tess
