@@ -21,13 +21,19 @@ QByteArray PictureFormatOf(const QString& fileName)
 
 QByteArray EncodePicture(const QImage& image, const QString& fileName)
 {
-    const QByteArray format = PictureFormatOf(fileName);
+    return EncodePictureAs(image, PictureFormatOf(fileName), fileName);
+}
+
+QByteArray EncodePictureAs(const QImage& image, const QByteArray& format, const QString& fileName)
+{
     if (image.isNull())
         throw Error(QStringLiteral("%1: there is no picture to write").arg(fileName));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
+    if (format == "png")
+        writer.setQuality(kFastPngQuality);
     if (!writer.write(image))
         throw Error(QStringLiteral("%1: the picture could not be encoded (%2)").arg(fileName, writer.errorString()));
     return bytes;

@@ -11,8 +11,16 @@ namespace tess {
 // The writer format of `fileName`'s extension; an Error naming the file when none is supported.
 QByteArray PictureFormatOf(const QString& fileName);
 
+// PNG files are written at zlib level 1: several times faster than the default level for a few
+// per cent more bytes. Qt maps a writer quality q of 0..100 to the level (100 - q) * 9 / 91.
+inline constexpr int kFastPngQuality = 85;
+
 // The picture encoded in the format of `fileName`'s extension; an Error when it cannot be encoded.
 QByteArray EncodePicture(const QImage& image, const QString& fileName);
+
+// The picture encoded in `format` ("png", "jpg", ...); PNG at the fast level above. `fileName`
+// names the file in the error when it cannot be encoded.
+QByteArray EncodePictureAs(const QImage& image, const QByteArray& format, const QString& fileName);
 
 // EncodePicture, then WriteFileAtomic: a failed save leaves any earlier file as it was.
 void SavePictureFile(const QImage& image, const QString& fileName);

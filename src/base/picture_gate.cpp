@@ -186,6 +186,12 @@ QImage ReadCheckedPicture(const QString& path, const std::function<void(QImageRe
             m = m.mid(path.size() + 2);
         throw PictureError(path, m, false);
     }
+    return DecodeCheckedPicture(bytes, path, setup);
+}
+
+QImage DecodeCheckedPicture(const QByteArray& bytes, const QString& path,
+                            const std::function<void(QImageReader&, QSize)>& setup)
+{
     PictureHeader header;
     try {
         header = CheckPictureBytes(bytes);

@@ -62,6 +62,10 @@ PictureHeader CheckPictureBytes(const QByteArray& bytes);
 // applied. `setup` may set a clip rectangle or a scaled size on the reader (it gets the header's
 // size). Throws PictureError.
 QImage ReadCheckedPicture(const QString& path, const std::function<void(QImageReader&, QSize)>& setup = {});
+// The same checks and decoding for a file's bytes already read (at most kMaxPictureFileBytes);
+// `path` only names the file in errors.
+QImage DecodeCheckedPicture(const QByteArray& bytes, const QString& path,
+                            const std::function<void(QImageReader&, QSize)>& setup = {});
 
 // A share of the decoding budget, held while it lives; waits until it fits.
 class PictureMemory {

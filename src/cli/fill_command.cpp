@@ -106,7 +106,7 @@ int RunFill(const QStringList& args, std::FILE* out)
 
     const auto lock = LockProjectFolder(folder);
     Document doc;
-    LoadProject(doc, folder); // rebuilds the regions of a loaded network
+    LoadProject(doc, folder, kLoadNoPictures); // rebuilds the regions of a loaded network
     const double ppi = double(doc.Prjcfg.ppi);
     if (head && !cl.has(QStringLiteral("size"))) {
         const auto size = LibraryTileSize(*head, ppi, params.FillerScale);

@@ -78,7 +78,7 @@ int RunPhotoMosaic(const QStringList& args, std::FILE* out)
         PictureFormatOf(outName); // a bad name is refused before the render costs any work
 
     Document doc;
-    LoadProject(doc, cl.positional[0]);
+    LoadProject(doc, cl.positional[0], kLoadReadyAndMosaic);
     const TPhotoLibContent library = ReadPhotoLib(cl.value(QStringLiteral("lib")));
     CheckPhotoLibReady(library);
 

@@ -56,7 +56,7 @@ int RunNew(const QStringList& args, std::FILE* out)
     const float ppi = ParseFloat(cl.value(QStringLiteral("ppi"), QStringLiteral("50.8")), QStringLiteral("--ppi"));
 
     Document doc;
-    doc.NewProject(name, w, h, ppi); // validates before anything is written
+    doc.NewProjectRecord(name, w, h, ppi); // validates before anything is written; no pictures
     const QDir dir(folder);
     const auto holdsProject = [&] {
         if (QFileInfo::exists(dir.filePath(kPrjcfgFileName)))

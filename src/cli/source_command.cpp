@@ -2,6 +2,7 @@
 
 #include "base/binary_io.h"
 #include "base/error.h"
+#include "base/picture_gate.h"
 #include "cli/args.h"
 #include "cli/project_commands.h"
 #include "project/crop.h"
@@ -54,7 +55,11 @@ int RunSource(const QStringList& args, std::FILE* out)
 
     if (!QFileInfo(pictureFile).isFile())
         throw Error(QStringLiteral("%1: no such picture file").arg(pictureFile));
-    const QImage picture = LoadPictureFile(pictureFile);
+    // The file's own bytes are kept when they are a PNG: they become the original picture's file.
+    QByteArray pictureBytes = ReadWholeFile(pictureFile, kMaxPictureFileBytes);
+    const QImage picture = DecodePictureBytes(pictureBytes, pictureFile);
+    if (!IsPngData(pictureBytes))
+        pictureBytes = QByteArray();
     const int pw = picture.width();
     const int ph = picture.height();
 
@@ -75,7 +80,8 @@ int RunSource(const QStringList& args, std::FILE* out)
     const QImage ready = CropToProject(picture, crop, cfg.WidthPx, cfg.HeightPx);
     const QString orgPath = dir.filePath(kSourceOrgFileName);
     const QString readyPath = dir.filePath(kSourceReadyFileName);
-    CommitProjectFiles(folder, {{orgPath, PngBytes(picture, orgPath)}, {readyPath, PngBytes(ready, readyPath)}});
+    const SourcePictureFiles files = EncodeSourcePictures(picture, pictureBytes, orgPath, ready, readyPath);
+    CommitProjectFiles(folder, {{orgPath, files.Original}, {readyPath, files.Ready}});
 
     Print(out, QStringLiteral("picture: %1x%2\ncrop: %3,%4,%5,%6\nready: %7x%8\n")
                    .arg(pw)

@@ -67,7 +67,7 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
 
     const auto lock = LockProjectFolder(folder);
     Document doc;
-    const ProjectLoadReport loaded = LoadProject(doc, folder);
+    const ProjectLoadReport loaded = LoadProject(doc, folder, kLoadReadyAndMosaic);
     if (!loaded.ReadyLoaded)
         throw Error(QStringLiteral("%1: the project has no source picture (%2); load one with tessarine-cli source")
                         .arg(folder, kSourceReadyFileName));

@@ -49,7 +49,7 @@ int RunWorkplan(const QStringList& args, std::FILE* out)
         throw Error(QStringLiteral("--out: a file name is needed"));
 
     Document doc;
-    LoadProject(doc, folder); // rebuilds the regions of a loaded network
+    LoadProject(doc, folder, ProjectLoadParts{false, true, false}); // rebuilds the regions of a loaded network
 
     const WorkFolders folders =
         CreateWorkFolders(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));

@@ -14,7 +14,7 @@ Document::Document()
     MarkSaved();
 }
 
-void Document::NewProject(const QString& name, int widthPx, int heightPx, float ppi)
+void Document::NewProjectRecord(const QString& name, int widthPx, int heightPx, float ppi)
 {
     if (widthPx > kMaxProjectSide || heightPx > kMaxProjectSide)
         throw Error(QStringLiteral("the project size %1 x %2 pixels is above the largest of %3 x %3")
@@ -25,8 +25,13 @@ void Document::NewProject(const QString& name, int widthPx, int heightPx, float 
     tess::NewProject(next, name, widthPx, heightPx, ppi); // validates before anything changes
     Prjcfg = next;
     drawingPPI_ = ppi;
-    Painting.clear();
     ResetCrackNetwork(Network, widthPx, heightPx);
+}
+
+void Document::NewProject(const QString& name, int widthPx, int heightPx, float ppi)
+{
+    NewProjectRecord(name, widthPx, heightPx, ppi); // validates before anything changes
+    Painting.clear();
     ClearCellPlan(Plan);
     MosaicBitmap = QImage(widthPx, heightPx, QImage::Format_ARGB32);
     MosaicBitmap.fill(Qt::transparent);

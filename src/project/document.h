@@ -29,6 +29,9 @@ public:
     // Throws Error (nothing changed) for a resolution that is not positive or a size outside
     // 1..kMaxProjectSide.
     void NewProject(const QString& name, int widthPx, int heightPx, float ppi);
+    // NewProject's configuration, resolution and border network alone, the pictures and the rest
+    // untouched: for a caller that writes a new project's files and keeps no pictures. Same checks.
+    void NewProjectRecord(const QString& name, int widthPx, int heightPx, float ppi);
 
     // Unsaved changes: the configuration, the crack network, the cell plan or the source pictures
     // differ from what the last save or load (or NewProject) left, or Modified was set for a change

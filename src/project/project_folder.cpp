@@ -50,7 +50,7 @@ void SaveProject(Document& doc, const QString& folder)
     doc.MarkSaved();
 }
 
-ProjectLoadReport LoadProject(Document& doc, const QString& folder)
+ProjectLoadReport LoadProject(Document& doc, const QString& folder, const ProjectLoadParts& parts)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         throw Error(QStringLiteral("%1: no such project folder").arg(folder));
@@ -74,13 +74,13 @@ ProjectLoadReport LoadProject(Document& doc, const QString& folder)
     const int H = cfg.HeightPx;
 
     QImage org;
-    if (present(kSourceOrgFileName)) {
+    if (parts.Original && present(kSourceOrgFileName)) {
         org = LoadPictureFile(dir.filePath(kSourceOrgFileName));
         report.OriginalLoaded = true;
     }
 
     QImage ready;
-    if (present(kSourceReadyFileName)) {
+    if (parts.Ready && present(kSourceReadyFileName)) {
         ready = LoadPictureFile(dir.filePath(kSourceReadyFileName));
         report.ReadyLoaded = true;
         if (ready.size() != QSize(W, H)) {
@@ -89,7 +89,7 @@ ProjectLoadReport LoadProject(Document& doc, const QString& folder)
                         .convertToFormat(QImage::Format_ARGB32);
             report.ReadyRescaled = true;
         }
-    } else {
+    } else if (parts.Ready) {
         // A project saved before any picture was loaded: the reference stays white.
         ready = QImage(W, H, QImage::Format_ARGB32);
         ready.fill(0xFFFFFFFFu);
@@ -114,8 +114,11 @@ ProjectLoadReport LoadProject(Document& doc, const QString& folder)
         report.CellPlanLoaded = true;
     }
 
-    QImage mosaic(W, H, QImage::Format_ARGB32);
-    mosaic.fill(Qt::transparent);
+    QImage mosaic;
+    if (parts.Mosaic) {
+        mosaic = QImage(W, H, QImage::Format_ARGB32);
+        mosaic.fill(Qt::transparent);
+    }
 
     // Commit.
     doc.Prjcfg = cfg;
@@ -123,13 +126,16 @@ ProjectLoadReport LoadProject(Document& doc, const QString& folder)
         doc.SetDrawingPPI(cfg.ppi); // lines and G-code follow the loaded project's resolution
     if (report.OriginalLoaded)
         doc.SrcOrgBitmap = std::move(org);
-    doc.SrcReadyBitmap = std::move(ready);
-    doc.ReadyHasPicture = report.ReadyLoaded;
+    if (parts.Ready) {
+        doc.SrcReadyBitmap = std::move(ready);
+        doc.ReadyHasPicture = report.ReadyLoaded;
+    }
     if (net)
         doc.Network = std::move(*net);
     if (cells)
         doc.Plan.Cells = std::move(*cells);
-    doc.MosaicBitmap = std::move(mosaic);
+    if (parts.Mosaic)
+        doc.MosaicBitmap = std::move(mosaic);
     doc.ProjectFolder = folder;
     doc.ProjectReady = true;
     doc.MarkSaved();

@@ -51,7 +51,18 @@ struct ProjectLoadReport {
 // Throws Error naming the file: a folder that does not exist or holds none of the five files, a
 // record refused by its checks (sizes 1..8000, positive resolution), an undecodable or oversized
 // picture ("Loading bitmap failed (...)."), a refused vector or cell-plan file.
-ProjectLoadReport LoadProject(Document& doc, const QString& folder);
+// Which pictures a load reads and makes. A caller that uses none of them (a command on the network
+// or the cell plan) leaves them out: a part left out is neither read nor checked, and the
+// document's picture stays as it was.
+struct ProjectLoadParts {
+    bool Original = true; // "mainsource_org.png" into SrcOrgBitmap
+    bool Ready = true;    // "mainsource_Ready.png" (or the white picture) into SrcReadyBitmap
+    bool Mosaic = true;   // the transparent mosaic picture at project size
+};
+inline constexpr ProjectLoadParts kLoadNoPictures{false, false, false};
+inline constexpr ProjectLoadParts kLoadReadyAndMosaic{false, true, true};
+
+ProjectLoadReport LoadProject(Document& doc, const QString& folder, const ProjectLoadParts& parts = {});
 
 // Loads "Prjcfg.dat" (which must exist) and "vector.VLdata" (when present) of `folder` into `doc`:
 // the record is read and checked first, the network is reset to the project's border paths and

@@ -31,12 +31,29 @@ inline constexpr TAlphaColor kEdgeLayerClear = 0x01010101;
 // (a header claiming more than the limits, pixel data that is not all there).
 QImage LoadPictureFile(const QString& path);
 
+// LoadPictureFile for a file already read into memory: `bytes` is the content of `path`, which
+// names the file in the errors.
+QImage DecodePictureBytes(const QByteArray& bytes, const QString& path);
+
+// Whether `bytes` start with the PNG signature.
+bool IsPngData(const QByteArray& bytes);
+
 // The edge layer for a ready picture: a picture of its size cleared to 0x01010101 with the edge
 // map (threshold 100) of `ready` over it.
 QImage EdgeLayerBitmap(const QImage& ready);
 
 // The picture as a PNG file image; `fileName` names the file in the error when encoding fails.
 QByteArray PngBytes(const QImage& image, const QString& fileName);
+
+// The two source pictures of a project folder as PNG file images, encoded side by side. When
+// `orgFileBytes` (the file the original was decoded from) is a PNG already, it is the original's
+// file image as it is: it decodes to the same pixels, and nothing is re-encoded.
+struct SourcePictureFiles {
+    QByteArray Original;
+    QByteArray Ready;
+};
+SourcePictureFiles EncodeSourcePictures(const QImage& org, const QByteArray& orgFileBytes, const QString& orgPath,
+                                        const QImage& ready, const QString& readyPath);
 
 // "Use Crop": cuts the crop rectangle out of doc.SrcOrgBitmap into doc.SrcReadyBitmap at project
 // size. Returns false and changes nothing while no picture is loaded or the rectangle covers less

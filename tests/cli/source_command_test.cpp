@@ -7,6 +7,7 @@
 #include "base/binary_io.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -134,6 +135,24 @@ TEST_F(SourceCommand, AFailedSecondWriteRestoresTheFirstFile)
     ASSERT_TRUE(QFile::remove(org()));
     EXPECT_EQ(Cli({"source", dir, otherPath}).status, 1);
     EXPECT_FALSE(QFileInfo::exists(org()));
+}
+
+TEST_F(SourceCommand, TheOriginalFileKeepsAPngsOwnBytesAndAnotherFormatsPixels)
+{
+    // A PNG (even under another extension) is stored as it came: same bytes, same pixels.
+    const QString disguised = tmp.filePath(QStringLiteral("photo.data"));
+    ASSERT_TRUE(QFile::copy(picture, disguised));
+    ASSERT_EQ(Cli({"source", dir, disguised}).status, 0);
+    EXPECT_EQ(ReadWholeFile(org()), ReadWholeFile(picture));
+
+    // A JPEG is decoded once and stored as a PNG of exactly the decoded pixels.
+    const QString jpeg = tmp.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(QImage(picture).save(jpeg, "JPG", 70));
+    const CommandResult r = Cli({"source", dir, jpeg});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(ReadWholeFile(org()).startsWith("\x89PNG\r\n\x1a\n"));
+    EXPECT_EQ(QImage(org()).convertToFormat(QImage::Format_ARGB32), QImage(jpeg).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(QImage(ready()).size(), QSize(1000, 1000));
 }
 
 } // namespace

@@ -327,6 +327,34 @@ TEST_F(ProjectFolder, AnyBadFileStopsTheLoadBeforeTheDocumentChanges)
     Q_UNUSED(readyPath);
 }
 
+TEST_F(ProjectFolder, ALoadReadsOnlyThePicturesAskedFor)
+{
+    Document a = MakeProject();
+    SaveProject(a, dir);
+    // An original no load can decode: a load that leaves it out neither reads nor refuses it.
+    WriteFileAtomic(FilePath(dir, kSourceOrgFileName), QByteArray(100, '\x55'));
+    Document none;
+    const ProjectLoadReport report = LoadProject(none, dir, kLoadNoPictures);
+    EXPECT_FALSE(report.OriginalLoaded);
+    EXPECT_FALSE(report.ReadyLoaded);
+    EXPECT_TRUE(none.SrcOrgBitmap.isNull());
+    EXPECT_TRUE(none.SrcReadyBitmap.isNull());
+    EXPECT_TRUE(none.MosaicBitmap.isNull());
+    EXPECT_EQ(none.Network.RegionCount(), 2);
+    EXPECT_EQ(none.Plan.CellCount(), 2);
+    EXPECT_EQ(none.Prjcfg.WidthPx, 1200);
+
+    Document some;
+    LoadProject(some, dir, kLoadReadyAndMosaic);
+    EXPECT_TRUE(some.SrcOrgBitmap.isNull());
+    EXPECT_EQ(some.SrcReadyBitmap, a.SrcReadyBitmap);
+    EXPECT_TRUE(some.ReadyHasPicture);
+    EXPECT_EQ(some.MosaicBitmap.size(), QSize(1200, 1000));
+
+    Document all;
+    EXPECT_THROW(LoadProject(all, dir), Error);
+}
+
 TEST_F(ProjectFolder, AReadyPictureOfAnotherSizeIsScaledToTheProject)
 {
     Document a = MakeProject();

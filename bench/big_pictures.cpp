@@ -1,0 +1,236 @@
+// Source pictures of the largest project (8000 x 6000): writing the two PNG files as the program
+// does now against the writer as it was (Qt's default PNG level, one picture after the other), and
+// the peak memory of each command-line command run on such a project in a child process.
+#include "project/source_picture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 8000;
+constexpr int kH = 6000;
+constexpr double kPictureBytes = double(kW) * kH * 4; // one ARGB32 picture of project size
+
+// A photograph-like picture: smooth colour fields with a little grain, deterministic.
+QImage TestPicture(int w, int h, unsigned seed)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    unsigned state = seed;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 29) - 4;
+            const int r = int(128 + 100 * std::sin(x * 0.0011 + y * 0.0004)) + grain;
+            const int g = int(128 + 90 * std::sin(y * 0.0017 - x * 0.0003)) + grain;
+            const int b = int(128 + 80 * std::cos((x + y) * 0.0007)) + grain;
+            line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+        }
+    }
+    return image;
+}
+
+const QImage& Original()
+{
+    static const QImage image = TestPicture(kW, kH, 1);
+    return image;
+}
+
+const QImage& Ready()
+{
+    static const QImage image = TestPicture(kW, kH, 2);
+    return image;
+}
+
+// The PNG file the user hands to `source`.
+const QByteArray& OriginalFile()
+{
+    static const QByteArray bytes = tess::PngBytes(Original(), QStringLiteral("original.png"));
+    return bytes;
+}
+
+// The writer as it was: Qt's default PNG level, the pictures one after the other.
+QByteArray ReferencePng(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// ---- Peak memory of the command-line commands --------------------------------------------------
+
+// tessarine-cli beside the benchmarks' folder, or where TESSARINE_CLI names it.
+QString CliPath()
+{
+    if (const char* env = std::getenv("TESSARINE_CLI"))
+        return QString::fromLocal8Bit(env);
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(self).dir().filePath(QStringLiteral("../src/tessarine-cli"));
+}
+
+// Runs the command line in a child process; returns its peak resident size in bytes, or -1 when
+// it could not run or failed.
+double RunPeakRss(const QStringList& args)
+{
+    std::vector<QByteArray> storage;
+    storage.push_back(QFile::encodeName(CliPath()));
+    for (const QString& a : args)
+        storage.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!std::freopen("/dev/null", "w", stdout))
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return double(usage.ru_maxrss) * 1024.0;
+}
+
+struct Project {
+    QTemporaryDir dir;
+    QString folder;
+    QString picture;
+    bool ok = false;
+};
+
+// An 8000 x 6000 project with a source picture, a few lines across it and a filled cell plan.
+Project& BigProject()
+{
+    static Project p = [] {
+        Project p;
+        p.folder = p.dir.filePath(QStringLiteral("big"));
+        p.picture = p.dir.filePath(QStringLiteral("picture.png"));
+        // The picture is made in a child process: a child's peak memory starts from its parent's
+        // size at the fork, so the benchmark process itself stays small until the commands ran
+        // (these benchmarks come first for that reason).
+        const pid_t maker = fork();
+        if (maker == 0) {
+            QFile f(p.picture);
+            const bool written = f.open(QIODevice::WriteOnly) && f.write(OriginalFile()) == OriginalFile().size();
+            f.close();
+            _exit(written ? 0 : 1);
+        }
+        int status = 1;
+        p.ok = maker > 0 && waitpid(maker, &status, 0) == maker && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const QList<QStringList> steps = {
+            {QStringLiteral("new"), p.folder, QStringLiteral("--size"), QStringLiteral("8000x6000")},
+            {QStringLiteral("source"), p.folder, p.picture},
+            {QStringLiteral("draw"), p.folder, QStringLiteral("polyline"), QStringLiteral("0,3000 8000,3100")},
+            {QStringLiteral("draw"), p.folder, QStringLiteral("polyline"), QStringLiteral("4000,0 4100,6000")},
+            {QStringLiteral("trim"), p.folder},
+            {QStringLiteral("fill"), p.folder, QStringLiteral("--region"), QStringLiteral("0"), QStringLiteral("--size"),
+             QStringLiteral("60")},
+        };
+        for (const QStringList& s : steps)
+            p.ok = p.ok && RunPeakRss(s) >= 0;
+        return p;
+    }();
+    return p;
+}
+
+void RunCommand(benchmark::State& state, const QStringList& tail, bool freshFolder)
+{
+    Project& p = BigProject();
+    if (!p.ok) {
+        state.SkipWithError("the 8000 x 6000 project could not be made (is tessarine-cli built?)");
+        return;
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        QStringList args = tail;
+        if (freshFolder) { // `new` needs a folder without a project
+            const QString folder = p.dir.filePath(QStringLiteral("new-%1").arg(state.iterations()));
+            args.replace(1, folder);
+        }
+        peak = RunPeakRss(args);
+        if (peak < 0) {
+            state.SkipWithError("the command failed");
+            return;
+        }
+    }
+    state.counters["peak_MB"] = peak / (1024.0 * 1024.0);
+    state.counters["pictures"] = peak / kPictureBytes; // target: at most 2
+}
+
+#define TESS_COMMAND_RSS(name, fresh, ...)                                                                 \
+    void BM_PeakRss_##name(benchmark::State& state) { RunCommand(state, {__VA_ARGS__}, fresh); }            \
+    BENCHMARK(BM_PeakRss_##name)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+QString Folder() { return BigProject().folder; }
+
+TESS_COMMAND_RSS(new, true, QStringLiteral("new"), QString(), QStringLiteral("--size"), QStringLiteral("8000x6000"))
+TESS_COMMAND_RSS(source, false, QStringLiteral("source"), Folder(), BigProject().picture)
+TESS_COMMAND_RSS(info, false, QStringLiteral("info"), Folder())
+TESS_COMMAND_RSS(draw, false, QStringLiteral("draw"), Folder(), QStringLiteral("tearer"), QStringLiteral("100,100 300,200"))
+TESS_COMMAND_RSS(regions, false, QStringLiteral("regions"), Folder())
+TESS_COMMAND_RSS(fill, false, QStringLiteral("fill"), Folder(), QStringLiteral("--region"), QStringLiteral("1"),
+                 QStringLiteral("--size"), QStringLiteral("60"))
+TESS_COMMAND_RSS(tile_mosaic, false, QStringLiteral("tile-mosaic"), Folder())
+
+
+void BM_SourceFiles_Reference(benchmark::State& state)
+{
+    Original();
+    Ready();
+    for (auto _ : state) {
+        QByteArray org = ReferencePng(Original());
+        QByteArray ready = ReferencePng(Ready());
+        benchmark::DoNotOptimize(org.data());
+        benchmark::DoNotOptimize(ready.data());
+    }
+}
+BENCHMARK(BM_SourceFiles_Reference)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The original is a PNG already: its bytes are kept; the ready picture is written at the fast level.
+void BM_SourceFiles_PngOriginal(benchmark::State& state)
+{
+    OriginalFile();
+    Ready();
+    for (auto _ : state) {
+        const tess::SourcePictureFiles files = tess::EncodeSourcePictures(
+            Original(), OriginalFile(), QStringLiteral("org.png"), Ready(), QStringLiteral("ready.png"));
+        benchmark::DoNotOptimize(files.Ready.data());
+    }
+}
+BENCHMARK(BM_SourceFiles_PngOriginal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The original came from a JPEG: both pictures are encoded, side by side, at the fast level.
+void BM_SourceFiles_Encoded(benchmark::State& state)
+{
+    Original();
+    Ready();
+    for (auto _ : state) {
+        const tess::SourcePictureFiles files = tess::EncodeSourcePictures(
+            Original(), QByteArray(), QStringLiteral("org.png"), Ready(), QStringLiteral("ready.png"));
+        benchmark::DoNotOptimize(files.Ready.data());
+    }
+}
+BENCHMARK(BM_SourceFiles_Encoded)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
