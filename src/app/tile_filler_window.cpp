@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -241,8 +242,16 @@ TileFillerWindow::TileFillerWindow(CellPlan& plan, const Settings& settings, QWi
     auto* sideBox = new QWidget(this);
     sideBox->setLayout(side);
     sideBox->setFixedWidth(220);
+    // The controls scroll on a short screen rather than pushing the window past its bottom.
+    auto* sideScroll = new QScrollArea(this);
+    sideScroll->setObjectName(QStringLiteral("ScrollBox_controls"));
+    sideScroll->setWidget(sideBox);
+    sideScroll->setWidgetResizable(true);
+    sideScroll->setFrameShape(QFrame::NoFrame);
+    sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideScroll->setFixedWidth(220 + sideScroll->verticalScrollBar()->sizeHint().width());
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(sideBox);
+    layout->addWidget(sideScroll);
     layout->addWidget(scroll_, 1);
 
     timer_ = new QTimer(this);

@@ -173,7 +173,7 @@ private slots:
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             w.tileMosaicMaker()->show();
-            w.tileMosaicMaker()->resize(700, 520);
+            w.tileMosaicMaker()->resize(760, 580);
             w.tileMosaicMaker()->hide();
             w.resize(1100, 700);
             w.close();
@@ -183,7 +183,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         QCOMPARE(again.size(), QSize(1100, 700));
         again.tileMosaicMaker()->show();
-        QCOMPARE(again.tileMosaicMaker()->size(), QSize(700, 520));
+        QCOMPARE(again.tileMosaicMaker()->size(), QSize(760, 580));
         again.tileMosaicMaker()->hide();
     }
 };

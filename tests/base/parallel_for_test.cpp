@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -45,6 +46,8 @@ TEST(ParallelFor, WorkerExceptionReachesTheCallerAndStopsTheHandOut)
             started.fetch_add(1);
             if (i == 5)
                 throw std::runtime_error("bad region");
+            // Slow enough that the whole range would take seconds unless the hand-out stops.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }, Threads(threads)), std::runtime_error);
         EXPECT_LT(started.load(), 10000) << threads << " threads";
     }
