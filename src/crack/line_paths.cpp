@@ -28,6 +28,22 @@ bool HasLength(const TcrackPathA& p)
 
 double GaussRandom(Random& rng, double mean, double dev) { return rng.Gauss(mean, dev); }
 
+void TCPAfromEllipse(const Tooline& line, TcrackPathA& result)
+{
+    result.Clear();
+    const std::vector<TPointF> q = line.EllipseOutlinePoints();
+    const int n = int(q.size());
+    if (n == 0)
+        return;
+    result.ct = n;
+    for (int i = 0; i + 1 < n; ++i) {
+        result.pn[i].P = q[size_t(i)];
+        result.pn[i].Angle = float(AngleOf(q[size_t(i)], q[size_t(i) + 1]));
+    }
+    result.pn[n - 1].P = q[size_t(n) - 1];
+    result.pn[n - 1].Angle = n >= 2 ? result.pn[n - 2].Angle : 0.0f;
+}
+
 TcrackPathA PathFromLine(const Tooline& line)
 {
     TcrackPathA out;
@@ -69,7 +85,7 @@ TcrackPathA PathFromLine(const Tooline& line)
         }
         break;
     case TLineType::LTEllipse:
-        line.TCPAfromEllipse(out);
+        TCPAfromEllipse(line, out);
         break;
     default:
         break;

@@ -19,6 +19,10 @@ double GaussRandom(Random& rng, double mean, double dev);
 // outline. Any other type gives a path with ct = 0.
 TcrackPathA PathFromLine(const Tooline& line);
 
+// Fills a crack path with the flattened ellipse outline of `line` and its headings, each toward
+// the next point (the last keeps the one before it).
+void TCPAfromEllipse(const Tooline& line, TcrackPathA& result);
+
 // The points of a polyline or polygon line, headed toward the next point; a polygon gets its first
 // point again at the end.
 std::vector<TcrackPoint> PolylinePoints(const Tooline& line);

@@ -16,7 +16,6 @@ namespace tess {
 
 struct Tcp200;
 struct Tcp1k;
-struct TcrackPathA;
 struct LineDrawContext;
 
 inline constexpr int kMaxCtrlPoints = 100;   // control points a line accepts
@@ -133,8 +132,6 @@ public:
                           bool ShowDir, float drawingPPI) const;
     // The ellipse outline of this line (centre, axis point, optional through point).
     std::vector<TPointF> EllipseOutlinePoints() const;
-    // Fills a crack path with the flattened ellipse outline and its headings.
-    void TCPAfromEllipse(TcrackPathA& result) const;
 
     int Tilecount() const { return int(Tiles.size()); }
     // Appends a tile; false (and nothing changes) when all kMaxLineTiles slots are used.

@@ -1,6 +1,5 @@
 #include "drawing/stroke.h"
 
-#include "crack/crack_path.h"
 #include "drawing/line.h"
 #include "drawing/smoothing.h"
 
@@ -148,22 +147,6 @@ std::vector<TPointF> Tooline::EllipseOutlinePoints() const
     const TPointF U = n >= 2 ? data.CP[1].P : M;
     const TPointF V = n == 3 ? data.CP[2].P : U;
     return EllipseOutline(M, U, V);
-}
-
-void Tooline::TCPAfromEllipse(TcrackPathA& result) const
-{
-    result.Clear();
-    const std::vector<TPointF> q = EllipseOutlinePoints();
-    const int n = int(q.size());
-    if (n == 0)
-        return;
-    result.ct = n;
-    for (int i = 0; i + 1 < n; ++i) {
-        result.pn[i].P = q[size_t(i)];
-        result.pn[i].Angle = float(AngleOf(q[size_t(i)], q[size_t(i) + 1]));
-    }
-    result.pn[n - 1].P = q[size_t(n) - 1];
-    result.pn[n - 1].Angle = n >= 2 ? result.pn[n - 2].Angle : 0.0f;
 }
 
 // --- drawing -----------------------------------------------------------------------------------

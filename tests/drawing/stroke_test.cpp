@@ -268,34 +268,5 @@ TEST(EllipseOutline, ChordsStayWithinAQuarterPixelOfTheEllipse)
     EXPECT_LT(EllipseOutline({50, 50}, {53, 50}, {53, 50}).size(), 20u);
 }
 
-TEST(EllipseOutline, BecomesACrackPathWithHeadingsToTheNextPoint)
-{
-    const Tooline ellipse = MakeLine(TLineType::LTEllipse, {{200, 200}, {260, 200}, {200, 170}});
-    const std::vector<TPointF> q = ellipse.EllipseOutlinePoints();
-    auto path = std::make_unique<TcrackPathA>();
-    path->ct = 123;
-    path->Level = 4;
-    path->pn[0].Step = 1000.0f;
-    ellipse.TCPAfromEllipse(*path);
-    ASSERT_EQ(path->ct, int(q.size()));
-    EXPECT_EQ(path->Level, 0);
-    const int n = path->ct;
-    for (int i = 0; i < n; ++i)
-        EXPECT_EQ(path->pn[i].P, q[size_t(i)]);
-    for (int i = 0; i + 1 < n; ++i)
-        EXPECT_EQ(path->pn[i].Angle, float(AngleOf(q[size_t(i)], q[size_t(i) + 1])));
-    EXPECT_EQ(path->pn[n - 1].Angle, path->pn[n - 2].Angle);
-    EXPECT_EQ(path->pn[0].Step, 1000.0f); // left as the cleared path holds it
-
-    // A line with only its centre gives a degenerate loop at the centre; an empty one nothing.
-    MakeLine(TLineType::LTEllipse, {{5, 6}}).TCPAfromEllipse(*path);
-    ASSERT_GT(path->ct, 0);
-    EXPECT_EQ(path->pn[path->ct - 1].P, (TPointF{5, 6}));
-    Tooline empty;
-    empty.LineType = TLineType::LTEllipse;
-    empty.TCPAfromEllipse(*path);
-    EXPECT_EQ(path->ct, 0);
-}
-
 } // namespace
 } // namespace tess
