@@ -105,7 +105,7 @@ bool PhotoLibBuildJob::Start(int sampleSide)
     shownDone_ = 0;
     const int total = int(paths_.size());
     QPointer<PhotoLibBuildJob> self(this);
-    TBuildControl control;
+    BuildControl control;
     control.Cancel = cancel_.get();
     control.PhotoDone = [self, total](int, int done, const TPattern& sample) {
         QImage picture;

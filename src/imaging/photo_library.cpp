@@ -31,7 +31,7 @@ TPattern PhotoSample(const QImage& picture, int side)
     return PatternFromPicture(small);
 }
 
-std::optional<std::vector<TPattern>> BuildPhotoSamples(const QStringList& paths, int side, const TBuildControl& control)
+std::optional<std::vector<TPattern>> BuildPhotoSamples(const QStringList& paths, int side, const BuildControl& control)
 {
     if (paths.size() > kMaxPhotos)
         throw Error(QStringLiteral("%1 photos chosen; a photo library holds at most %2").arg(paths.size()).arg(kMaxPhotos));
@@ -209,7 +209,7 @@ void PhotoLibrary::Replace(TPhotoLibContent content)
     ++generation_;
 }
 
-bool PhotoLibrary::BuildPhotoLib(int side, const TBuildControl& control)
+bool PhotoLibrary::BuildPhotoLib(int side, const BuildControl& control)
 {
     const QStringList paths = content_->Paths;
     std::optional<std::vector<TPattern>> samples = BuildPhotoSamples(paths, side, control);

@@ -44,7 +44,7 @@ TPattern PhotoSample(const QImage& picture, int side);
 // How a library build reports and stops. PhotoDone is called once per photo from the worker thread
 // that sampled it (several may call at once); `done` counts the photos finished so far. Setting
 // *Cancel stops the build after the photos in hand.
-struct TBuildControl {
+struct BuildControl {
     std::function<void(int index, int done, const TPattern& sample)> PhotoDone;
     const std::atomic<bool>* Cancel = nullptr;
     int Threads = 0; // 0: one per processor core
@@ -54,7 +54,7 @@ struct TBuildControl {
 // same as sampling them one after the other. nullopt when cancelled. Throws Error, naming the
 // first photo in list order that cannot be read, or when the list holds more than kMaxPhotos
 // photos.
-std::optional<std::vector<TPattern>> BuildPhotoSamples(const QStringList& paths, int side, const TBuildControl& control = {});
+std::optional<std::vector<TPattern>> BuildPhotoSamples(const QStringList& paths, int side, const BuildControl& control = {});
 
 // Writes the library as P and P + ".list". The samples beyond the count are written as zero bytes.
 // The two files are one group: after a failure or a crash both are old or both new (a journal
@@ -93,7 +93,7 @@ public:
     // BuildPhotoLib: samples every photo of the list (side x side) and takes them only when every
     // photo was read. Returns false when cancelled (nothing changed). Throws Error (nothing
     // changed) as BuildPhotoSamples does.
-    bool BuildPhotoLib(int side, const TBuildControl& control = {});
+    bool BuildPhotoLib(int side, const BuildControl& control = {});
 
     void SavePhotoLib(const QString& path) const { WritePhotoLib(path, *content_); }
     // Replaces the state by the files' only when both pass every check (see ReadPhotoLib).

@@ -277,7 +277,7 @@ TEST(PhotoLibrary, BuildTakesSamplesOnlyWhenEveryPhotoWasRead)
     broken.ChoosePhotos(bad);
     const auto chosen = broken.Content();
     for (int threads : {1, 3, 8}) {
-        TBuildControl control;
+        BuildControl control;
         control.Threads = threads;
         try {
             broken.BuildPhotoLib(50, control);
@@ -301,7 +301,7 @@ TEST(PhotoLibrary, BuildTakesSamplesOnlyWhenEveryPhotoWasRead)
         std::mutex m;
         std::set<int> seen;
         int lastDone = 0;
-        TBuildControl control;
+        BuildControl control;
         control.Threads = threads;
         control.PhotoDone = [&](int index, int done, const TPattern&) {
             const std::lock_guard<std::mutex> lock(m);
@@ -324,7 +324,7 @@ TEST(PhotoLibrary, CancelledBuildChangesNothing)
     library.ChoosePhotos(photos);
     const auto chosen = library.Content();
     std::atomic<bool> cancel{false};
-    TBuildControl control;
+    BuildControl control;
     control.Threads = 1;
     control.Cancel = &cancel;
     control.PhotoDone = [&](int, int done, const TPattern&) {
