@@ -80,7 +80,7 @@ std::optional<TMatchResult> FindBestPlacement(const ColorTables& tables, const T
     return MakeResult(best, bestCount, bestX, bestY, *box);
 }
 
-TColorOffset MeanColorOffset(const TPattern& a, const TPattern& b, const TMatchResult& m)
+ColorOffset MeanColorOffset(const TPattern& a, const TPattern& b, const TMatchResult& m)
 {
     const std::optional<Box> box = RegionBox(a);
     if (!box)

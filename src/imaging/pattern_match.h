@@ -44,17 +44,17 @@ constexpr std::int64_t kNoMatchScore = 4294967295LL;
 // the photo, or it holds no mask pixel.
 std::optional<TMatchResult> FindBestPlacement(const ColorTables& tables, const TPattern& region, const TPattern& photo);
 
-struct TColorOffset {
+struct ColorOffset {
     std::int32_t dR = 0;
     std::int32_t dG = 0;
     std::int32_t dB = 0;
 
-    friend bool operator==(const TColorOffset&, const TColorOffset&) = default;
+    friend bool operator==(const ColorOffset&, const ColorOffset&) = default;
 };
 
 // Mean region colour minus mean photo colour over the region's mask, each region pixel paired with
 // the photo pixel the match compared it with; divisions truncate toward zero. (0, 0, 0) when the
 // region has no mask pixel or the window does not lie inside the photo planes.
-TColorOffset MeanColorOffset(const TPattern& region, const TPattern& photo, const TMatchResult& match);
+ColorOffset MeanColorOffset(const TPattern& region, const TPattern& photo, const TMatchResult& match);
 
 } // namespace tess

@@ -292,7 +292,7 @@ TPhotoPiece BuildPiece(const TRegionWork& work, const TPhotoChoice& choice, cons
     }
     // The colour moves toward the region's before the white of the shift is added behind it.
     if (adjust >= 0.01) {
-        const TColorOffset off = MeanColorOffset(work.TurnSamples.at(std::size_t(choice.Turn)), photoSample, choice.Match);
+        const ColorOffset off = MeanColorOffset(work.TurnSamples.at(std::size_t(choice.Turn)), photoSample, choice.Match);
         OffsetRGB(piece.Picture, std::int32_t(std::trunc(off.dR * adjust)), std::int32_t(std::trunc(off.dG * adjust)),
                   std::int32_t(std::trunc(off.dB * adjust)));
     }

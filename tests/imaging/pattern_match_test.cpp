@@ -239,7 +239,7 @@ TEST(FindBestPlacement, FindsTheWindowARegionWasCutFrom)
             EXPECT_EQ(m->Count, f.region->Count);
             EXPECT_EQ(m->Window, (TMatchWindow{c.left, c.top, c.left + c.w - 1, c.top + c.h - 1}));
             EXPECT_EQ(m->Centre, (TPointF{(2 * c.left + c.w - 1) / 2.0f, (2 * c.top + c.h - 1) / 2.0f}));
-            EXPECT_EQ(MeanColorOffset(*f.region, *f.photo, *m), TColorOffset{});
+            EXPECT_EQ(MeanColorOffset(*f.region, *f.photo, *m), ColorOffset{});
         }
     }
 }
@@ -300,7 +300,7 @@ TEST(FindBestPlacement, ScoresBeyond32BitsStayExact)
         EXPECT_EQ(m->MeanScore, 260100);
         EXPECT_EQ(m->Count, 10000);
         EXPECT_EQ(m->Window, (TMatchWindow{0, 0, 99, 99}));
-        EXPECT_EQ(MeanColorOffset(*region, *photo, *m), (TColorOffset{255, 255, 255}));
+        EXPECT_EQ(MeanColorOffset(*region, *photo, *m), (ColorOffset{255, 255, 255}));
     }
 }
 
@@ -366,14 +366,14 @@ TEST(MeanColorOffset, AveragesRegionMinusPhotoOverTheMaskTruncatingTowardZero)
     m.Window = {2, 3, 3, 3};
     set(*photo, 2, 3, 0, 25, 30);
     set(*photo, 3, 3, 0, 26, 30);
-    EXPECT_EQ(MeanColorOffset(*region, *photo, m), (TColorOffset{11, -5, 0}));
+    EXPECT_EQ(MeanColorOffset(*region, *photo, m), (ColorOffset{11, -5, 0}));
 
     // A window that would pair pixels outside the planes, or a region with no mask pixel.
     m.Window = {99, 3, 100, 3};
-    EXPECT_EQ(MeanColorOffset(*region, *photo, m), TColorOffset{});
+    EXPECT_EQ(MeanColorOffset(*region, *photo, m), ColorOffset{});
     m.Window = {2, 3, 3, 3};
     region->Mask[4][7] = region->Mask[5][7] = 0;
-    EXPECT_EQ(MeanColorOffset(*region, *photo, m), TColorOffset{});
+    EXPECT_EQ(MeanColorOffset(*region, *photo, m), ColorOffset{});
 }
 
 } // namespace

@@ -350,7 +350,7 @@ TEST(PhotoMosaic, ColourAdjustmentMovesThePhotoTowardTheRegion)
         const TRegionRender r = RenderRegionPhoto(0, RectangleRegion(), source, lib.content, source.size(), params);
         ASSERT_TRUE(r.Choice);
         ASSERT_EQ(r.Choice->Photo, 0);
-        const TColorOffset off = MeanColorOffset(r.Work.TurnSamples[std::size_t(r.Choice->Turn)], lib.content.Samples[0], r.Choice->Match);
+        const ColorOffset off = MeanColorOffset(r.Work.TurnSamples[std::size_t(r.Choice->Turn)], lib.content.Samples[0], r.Choice->Match);
         // Resampled samples round a little differently from the shifted pixels.
         EXPECT_NEAR(off.dR, 40, 1);
         EXPECT_NEAR(off.dG, -30, 1);
