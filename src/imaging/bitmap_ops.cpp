@@ -143,7 +143,7 @@ void StretchBitmap(const QImage& source, QImage& target, std::int32_t width, std
     target = out;
 }
 
-TFillCrop ScaleToFillCrop(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width, std::int32_t height)
+FillCrop ScaleToFillCrop(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width, std::int32_t height)
 {
     const long long ws = sourceWidth, hs = sourceHeight, W = width, H = height;
     if (hs * W >= ws * H) {
@@ -160,7 +160,7 @@ void ScaleToFill(const QImage& source, QImage& target, std::int32_t width, std::
     const QImage src = ToArgb32(source); // shares the pixels, so target may be source
     QImage out = NewBitmap(width, height, 0x00000000u);
     if (!out.isNull() && !src.isNull()) {
-        const TFillCrop c = ScaleToFillCrop(src.width(), src.height(), width, height);
+        const FillCrop c = ScaleToFillCrop(src.width(), src.height(), width, height);
         DrawResampled(out, src, QRectF(QPointF(c.Left, c.Top), QPointF(c.Right, c.Bottom)));
     }
     target = out;

@@ -35,10 +35,10 @@ void StretchBitmap(const QImage& source, QImage& target, std::int32_t width, std
 void ScaleToFill(const QImage& source, QImage& target, std::int32_t width, std::int32_t height);
 
 // The source rectangle ScaleToFill draws from, as left, top, right, bottom in source pixels.
-struct TFillCrop {
+struct FillCrop {
     float Left, Top, Right, Bottom;
 };
-TFillCrop ScaleToFillCrop(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width, std::int32_t height);
+FillCrop ScaleToFillCrop(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width, std::int32_t height);
 
 // Moves the picture by (dx, dy) inside its own bounds; uncovered area becomes opaque white and what
 // moves past an edge is lost.

@@ -176,7 +176,7 @@ TEST(ScaleToFill, CropsTheCentreToTheTargetsShape)
 {
     struct Case {
         int ws, hs, w, h;
-        TFillCrop want;
+        FillCrop want;
     };
     const Case cases[] = {
         {200, 100, 50, 50, {50, 0, 150, 100}},
@@ -187,7 +187,7 @@ TEST(ScaleToFill, CropsTheCentreToTheTargetsShape)
         {100, 100, 8, 2, {0, 37.5f, 100, 62.5f}},
     };
     for (const Case& c : cases) {
-        const TFillCrop got = ScaleToFillCrop(c.ws, c.hs, c.w, c.h);
+        const FillCrop got = ScaleToFillCrop(c.ws, c.hs, c.w, c.h);
         EXPECT_FLOAT_EQ(got.Left, c.want.Left) << c.ws << "x" << c.hs << " to " << c.w << "x" << c.h;
         EXPECT_FLOAT_EQ(got.Top, c.want.Top);
         EXPECT_FLOAT_EQ(got.Right, c.want.Right);
