@@ -360,7 +360,7 @@ void TBSpline::Rebuild()
     FMax = hi;
 
     if (FInterpolated && nv >= 3 && nv <= kBSplineMaxInterpolatedVertices) {
-        TInterpolationMatrix M(nv);
+        InterpolationWeights M(nv);
         FBuildInterpolationMatrix(M);
         FSolveInterpolation(M);
     }
@@ -369,7 +369,7 @@ void TBSpline::Rebuild()
     FSetEndVertices();
 }
 
-void TBSpline::FBuildInterpolationMatrix(TInterpolationMatrix& M)
+void TBSpline::FBuildInterpolationMatrix(InterpolationWeights& M)
 {
     const int nv = M.Size;
     for (int i = 2; i <= nv - 1; ++i) {
@@ -402,7 +402,7 @@ void TBSpline::FBuildInterpolationMatrix(TInterpolationMatrix& M)
     }
 }
 
-void TBSpline::FSolveInterpolation(TInterpolationMatrix& M)
+void TBSpline::FSolveInterpolation(InterpolationWeights& M)
 {
     const int nv = M.Size;
     // Right-hand sides: the vertices, held in single precision throughout.

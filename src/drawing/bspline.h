@@ -159,16 +159,16 @@ protected:
     // The open-curve interpolation system M (NV x NV, tridiagonal), 1-based rows and columns.
     // Row i holds Sub = M[i][i-1], Diag = M[i][i], Super = M[i][i+1]; every other entry is zero.
     // It is allocated for one interpolation and released at its end.
-    struct TInterpolationMatrix {
+    struct InterpolationWeights {
         int Size = 0;
         std::vector<double> Sub, Diag, Super; // index 1 .. Size
-        explicit TInterpolationMatrix(int n) : Size(n), Sub(n + 2, 0.0), Diag(n + 2, 0.0), Super(n + 2, 0.0) {}
+        explicit InterpolationWeights(int n) : Size(n), Sub(n + 2, 0.0), Diag(n + 2, 0.0), Super(n + 2, 0.0) {}
     };
 
     // Fills M for the current vertex list (NV >= 3).
-    virtual void FBuildInterpolationMatrix(TInterpolationMatrix& M);
+    virtual void FBuildInterpolationMatrix(InterpolationWeights& M);
     // Solves M * S = V for x and y and replaces entries 1 .. NV of the vertex list by S.
-    virtual void FSolveInterpolation(TInterpolationMatrix& M);
+    virtual void FSolveInterpolation(InterpolationWeights& M);
     // Closed interpolating build: solves the periodic system and writes the wrapped vertex list.
     void FInterpolatePeriodic();
     // V[0] = 2 V[1] - V[2], V[NV+1] = 2 V[NV] - V[NV-1].
