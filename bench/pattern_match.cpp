@@ -153,7 +153,7 @@ BENCHMARK(BM_FastUnprepared)->Unit(benchmark::kMicrosecond);
 struct RegionChoice {
     std::int32_t mean = 16777215;
     int photo = -1, turn = -1;
-    TMatchWindow window;
+    MatchWindow window;
     bool operator==(const RegionChoice&) const = default;
 };
 

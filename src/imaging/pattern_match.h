@@ -16,20 +16,20 @@
 namespace tess {
 
 // A window in a photo sample, inclusive bounds.
-struct TMatchWindow {
+struct MatchWindow {
     std::int32_t Left = 0;
     std::int32_t Top = 0;
     std::int32_t Right = 0;
     std::int32_t Bottom = 0;
 
-    friend bool operator==(const TMatchWindow&, const TMatchWindow&) = default;
+    friend bool operator==(const MatchWindow&, const MatchWindow&) = default;
 };
 
 struct TMatchResult {
     std::int64_t Score = 0;     // smallest sum of squared differences found
     std::int32_t MeanScore = 0; // Score div Count
     std::int32_t Count = 0;     // mask pixels compared at the best window
-    TMatchWindow Window;
+    MatchWindow Window;
     TPointF Centre;             // ((2 left + w - 1) / 2, (2 top + h - 1) / 2)
 
     friend bool operator==(const TMatchResult&, const TMatchResult&) = default;

@@ -202,7 +202,7 @@ PieceGeometry Geometry(const TRegionWork& work, const TPhotoChoice& choice, int 
     }
     // The matched window's area centre in photo-square pixels: the window covers sample pixels
     // left .. right inclusive, so its centre is (left + right + 1) / 2, not the integer midpoint.
-    const TMatchWindow& win = choice.Match.Window;
+    const MatchWindow& win = choice.Match.Window;
     const QPointF z((win.Left + win.Right + 1) / 2.0 * u, (win.Top + win.Bottom + 1) / 2.0 * u);
     geo.shift = QPointF(std::trunc((minX + maxX) / 2 - z.x()), std::trunc((minY + maxY) / 2 - z.y()));
 

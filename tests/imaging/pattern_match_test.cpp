@@ -237,7 +237,7 @@ TEST(FindBestPlacement, FindsTheWindowARegionWasCutFrom)
             EXPECT_EQ(m->Score, 0);
             EXPECT_EQ(m->MeanScore, 0);
             EXPECT_EQ(m->Count, f.region->Count);
-            EXPECT_EQ(m->Window, (TMatchWindow{c.left, c.top, c.left + c.w - 1, c.top + c.h - 1}));
+            EXPECT_EQ(m->Window, (MatchWindow{c.left, c.top, c.left + c.w - 1, c.top + c.h - 1}));
             EXPECT_EQ(m->Centre, (TPointF{(2 * c.left + c.w - 1) / 2.0f, (2 * c.top + c.h - 1) / 2.0f}));
             EXPECT_EQ(MeanColorOffset(*f.region, *f.photo, *m), ColorOffset{});
         }
@@ -270,7 +270,7 @@ TEST(FindBestPlacement, EqualScoresKeepTheSmallerTopThenTheSmallerLeft)
         const auto m = fast ? FindBestPlacementFast(*region, *photo) : FindBestPlacement(tables, *region, *photo);
         ASSERT_TRUE(m.has_value());
         EXPECT_EQ(m->Score, 0);
-        EXPECT_EQ(m->Window, (TMatchWindow{12, 3, 13, 4})) << (fast ? "fast" : "reference");
+        EXPECT_EQ(m->Window, (MatchWindow{12, 3, 13, 4})) << (fast ? "fast" : "reference");
     }
     // A uniform photo: every window ties, the first one wins.
     auto grey = NewPattern();
@@ -279,7 +279,7 @@ TEST(FindBestPlacement, EqualScoresKeepTheSmallerTopThenTheSmallerLeft)
     std::memset(grey->R, 90, sizeof grey->R);
     const auto m = FindBestPlacementFast(*region, *grey);
     ASSERT_TRUE(m.has_value());
-    EXPECT_EQ(m->Window, (TMatchWindow{0, 0, 1, 1}));
+    EXPECT_EQ(m->Window, (MatchWindow{0, 0, 1, 1}));
     EXPECT_EQ(m, FindBestPlacement(tables, *region, *grey));
 }
 
@@ -299,7 +299,7 @@ TEST(FindBestPlacement, ScoresBeyond32BitsStayExact)
         EXPECT_EQ(m->Score, 2601000000LL);
         EXPECT_EQ(m->MeanScore, 260100);
         EXPECT_EQ(m->Count, 10000);
-        EXPECT_EQ(m->Window, (TMatchWindow{0, 0, 99, 99}));
+        EXPECT_EQ(m->Window, (MatchWindow{0, 0, 99, 99}));
         EXPECT_EQ(MeanColorOffset(*region, *photo, *m), (ColorOffset{255, 255, 255}));
     }
 }

@@ -269,7 +269,7 @@ TEST(PhotoMosaic, PieceLandsOnTheMatchedWindow)
     ASSERT_TRUE(r.Choice);
     EXPECT_EQ(r.Choice->Photo, 2);
     EXPECT_EQ(r.Choice->Turn, 0);
-    EXPECT_EQ(r.Choice->Match.Window, (TMatchWindow{16, 13, 33, 36}));
+    EXPECT_EQ(r.Choice->Match.Window, (MatchWindow{16, 13, 33, 36}));
     EXPECT_TRUE(r.Log.contains(ChoiceLine(0, *r.Choice)));
     ASSERT_TRUE(r.Piece);
 
