@@ -79,7 +79,7 @@ const Data& TheData()
     return *data;
 }
 
-std::optional<TPhotoChoice> Search(const Data& d, std::size_t region, PhotoSearchMode mode, int threads)
+std::optional<PhotoChoice> Search(const Data& d, std::size_t region, PhotoSearchMode mode, int threads)
 {
     TPhotoSearchOptions o;
     o.Mode = mode;
@@ -154,7 +154,7 @@ void BM_CutLargePiece(benchmark::State& state)
     const LargeRegion& d = TheLargeRegion();
     QStringList log;
     const TRegionWork w = PrepareRegion(0, d.outline, d.source, 30, log);
-    const std::optional<TPhotoChoice> choice = SearchPhotoSamples(w.TurnSamples, d.photoSamples);
+    const std::optional<PhotoChoice> choice = SearchPhotoSamples(w.TurnSamples, d.photoSamples);
     if (!choice) {
         state.SkipWithError("no match");
         return;

@@ -106,7 +106,7 @@ struct Best {
     }
 };
 
-std::optional<TPhotoChoice> SearchRegionAsBefore(std::span<const TPattern> turns, std::span<const TPattern> photos, int threads)
+std::optional<PhotoChoice> SearchRegionAsBefore(std::span<const TPattern> turns, std::span<const TPattern> photos, int threads)
 {
     std::vector<std::optional<PlacementSearch>> searches(turns.size());
     for (std::size_t t = 0; t < turns.size(); ++t)
@@ -155,12 +155,12 @@ std::optional<TPhotoChoice> SearchRegionAsBefore(std::span<const TPattern> turns
             best = b;
     if (best.photo < 0)
         return std::nullopt;
-    return TPhotoChoice{best.photo, best.turn, best.match};
+    return PhotoChoice{best.photo, best.turn, best.match};
 }
 
-std::vector<std::optional<TPhotoChoice>> ChooseRegionByRegion(const Data& d, int threads)
+std::vector<std::optional<PhotoChoice>> ChooseRegionByRegion(const Data& d, int threads)
 {
-    std::vector<std::optional<TPhotoChoice>> out;
+    std::vector<std::optional<PhotoChoice>> out;
     for (const TRegionJob& job : d.jobs) {
         QStringList log;
         const TRegionWork w = PrepareRegion(job.Index, job.Outline, d.source, 30, log);
@@ -170,7 +170,7 @@ std::vector<std::optional<TPhotoChoice>> ChooseRegionByRegion(const Data& d, int
     return out;
 }
 
-std::vector<std::optional<TPhotoChoice>> ChooseWholeRun(const Data& d, int threads)
+std::vector<std::optional<PhotoChoice>> ChooseWholeRun(const Data& d, int threads)
 {
     TPhotoMosaicParams params;
     TPhotoMosaicRunControl control;
@@ -178,9 +178,9 @@ std::vector<std::optional<TPhotoChoice>> ChooseWholeRun(const Data& d, int threa
     return PlanPhotoMosaic(d.jobs, d.source, d.library, params, control).Choices;
 }
 
-const std::vector<std::optional<TPhotoChoice>>& Expected()
+const std::vector<std::optional<PhotoChoice>>& Expected()
 {
-    static const std::vector<std::optional<TPhotoChoice>> expected = ChooseRegionByRegion(TheData(), 8);
+    static const std::vector<std::optional<PhotoChoice>> expected = ChooseRegionByRegion(TheData(), 8);
     return expected;
 }
 

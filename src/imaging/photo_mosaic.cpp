@@ -159,7 +159,7 @@ TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QIma
 // ---------------------------------------------------------------------------------------------
 // The search
 
-std::optional<TPhotoChoice> SearchPhotoLib(const TRegionWork& work, const TPhotoLibContent& library, const TPhotoSearchOptions& options)
+std::optional<PhotoChoice> SearchPhotoLib(const TRegionWork& work, const TPhotoLibContent& library, const TPhotoSearchOptions& options)
 {
     return SearchPhotoSamples(work.TurnSamples, library.Samples, options);
 }
@@ -180,7 +180,7 @@ struct PieceGeometry {
     QRect rect;          // target pixels of the piece
 };
 
-PieceGeometry Geometry(const TRegionWork& work, const TPhotoChoice& choice, int photoSampleSide, QSize targetSize)
+PieceGeometry Geometry(const TRegionWork& work, const PhotoChoice& choice, int photoSampleSide, QSize targetSize)
 {
     PieceGeometry geo;
     geo.A = PhotoSquareSide(work.FrameSize, photoSampleSide, work.SampleSize);
@@ -264,7 +264,7 @@ QImage ReadPhotoArea(const QString& path, double A, const QRectF& area, QRectF& 
     return ToArgb32(img);
 }
 
-TPhotoPiece BuildPiece(const TRegionWork& work, const TPhotoChoice& choice, const TPattern& photoSample, const QImage& photo,
+TPhotoPiece BuildPiece(const TRegionWork& work, const PhotoChoice& choice, const TPattern& photoSample, const QImage& photo,
                        const QRectF& photoArea, const PieceGeometry& geo, double adjust)
 {
     TPhotoPiece piece;
@@ -335,7 +335,7 @@ TPhotoPiece BuildPiece(const TRegionWork& work, const TPhotoChoice& choice, cons
 
 } // namespace
 
-TPhotoPiece MakePhotoPiece(const TRegionWork& work, const TPhotoChoice& choice, const TPattern& photoSample, const QImage& photoSquare,
+TPhotoPiece MakePhotoPiece(const TRegionWork& work, const PhotoChoice& choice, const TPattern& photoSample, const QImage& photoSquare,
                            int photoSampleSide, double adjust, QSize targetSize)
 {
     const PieceGeometry geo = Geometry(work, choice, photoSampleSide, targetSize);
@@ -378,7 +378,7 @@ TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, cons
 
 void CutChosenPiece(TRegionRender& out, const TPhotoLibContent& library, QSize targetSize, const TPhotoMosaicParams& params)
 {
-    const TPhotoChoice& choice = out.Choice.value();
+    const PhotoChoice& choice = out.Choice.value();
     out.Log << ChoiceLine(out.Work.RegionIndex, choice);
 
     const PieceGeometry geo = Geometry(out.Work, choice, params.PhotoSampleSize, targetSize);
@@ -395,7 +395,7 @@ void CutChosenPiece(TRegionRender& out, const TPhotoLibContent& library, QSize t
         out.Piece->Clip = out.Piece->Clip.intersected(params.Frame);
 }
 
-QString ChoiceLine(int k, const TPhotoChoice& choice)
+QString ChoiceLine(int k, const PhotoChoice& choice)
 {
     return QStringLiteral("region %1 photo %2 turn %3 score %4").arg(k).arg(choice.Photo).arg(choice.Turn).arg(choice.Match.MeanScore);
 }

@@ -71,7 +71,7 @@ struct TRegionWork {
 // and gets no samples.
 TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QImage& source, int s, QStringList& log);
 
-std::optional<TPhotoChoice> SearchPhotoLib(const TRegionWork& work, const TPhotoLibContent& library,
+std::optional<PhotoChoice> SearchPhotoLib(const TRegionWork& work, const TPhotoLibContent& library,
                                            const TPhotoSearchOptions& options = {});
 
 // A region's photo piece, ready to be laid onto the mosaic: its pixels are target pixels from
@@ -87,7 +87,7 @@ struct TPhotoPiece {
 // photoSample is the library sample of the chosen photo, photoSampleSide its side (50). adjust in
 // 0..1 moves the photo's colours toward the region's (below 0.01 nothing changes). The piece is
 // limited to the target's `targetSize`.
-TPhotoPiece MakePhotoPiece(const TRegionWork& work, const TPhotoChoice& choice, const TPattern& photoSample,
+TPhotoPiece MakePhotoPiece(const TRegionWork& work, const PhotoChoice& choice, const TPattern& photoSample,
                            const QImage& photoSquare, int photoSampleSide, double adjust, QSize targetSize);
 
 // Lays the piece onto the target (the mosaic picture).
@@ -96,7 +96,7 @@ void DrawPhotoPiece(QImage& target, const TPhotoPiece& piece);
 // Everything that rendering one region produced, for the caller to lay down and show.
 struct TRegionRender {
     TRegionWork Work;
-    std::optional<TPhotoChoice> Choice;
+    std::optional<PhotoChoice> Choice;
     std::optional<TPhotoPiece> Piece;
     QStringList Log;    // progress-box lines
     QString PhotoError; // why the chosen photo could not be read (the region stays white)
@@ -138,6 +138,6 @@ TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, cons
 void CutChosenPiece(TRegionRender& r, const TPhotoLibContent& library, QSize targetSize, const TPhotoMosaicParams& params);
 
 // The progress-box line of a choice: "region K photo P turn T score S" with S the mean score.
-QString ChoiceLine(int k, const TPhotoChoice& choice);
+QString ChoiceLine(int k, const PhotoChoice& choice);
 
 } // namespace tess

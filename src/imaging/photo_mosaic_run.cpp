@@ -18,7 +18,7 @@ constexpr int kCandidatesPerRegion = 12;
 
 struct RegionPlan {
     QPointF centre;
-    std::vector<TPhotoChoice> candidates; // best first, distinct photos
+    std::vector<PhotoChoice> candidates; // best first, distinct photos
 };
 
 bool Stopped(const TPhotoMosaicRunControl& control) { return control.Cancel && control.Cancel->load(); }
@@ -111,7 +111,7 @@ TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage&
     }
 
     // Assignment.
-    std::vector<std::optional<TPhotoChoice>>& chosen = summary.Choices;
+    std::vector<std::optional<PhotoChoice>>& chosen = summary.Choices;
     chosen.resize(std::size_t(n));
     if (!limited) {
         for (int i = 0; i < n; ++i)
@@ -129,7 +129,7 @@ TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage&
             summary.MaxUses = maxUses;
         }
         const auto regret = [&](int i) {
-            const std::vector<TPhotoChoice>& c = plans[std::size_t(i)].candidates;
+            const std::vector<PhotoChoice>& c = plans[std::size_t(i)].candidates;
             return c.size() < 2 ? std::int64_t(INT_MAX) : std::int64_t(c[1].Match.MeanScore) - c[0].Match.MeanScore;
         };
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return regret(a) > regret(b); });
@@ -154,8 +154,8 @@ TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage&
                 return summary;
             }
             const RegionPlan& plan = plans[std::size_t(i)];
-            std::optional<TPhotoChoice> pick;
-            for (const TPhotoChoice& c : plan.candidates)
+            std::optional<PhotoChoice> pick;
+            for (const PhotoChoice& c : plan.candidates)
                 if (allowed(c.Photo, plan.centre, true)) {
                     pick = c;
                     break;
@@ -173,7 +173,7 @@ TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage&
                         any |= (mask[std::size_t(p)] = allowed(p, plan.centre, distance));
                     if (!any)
                         continue;
-                    const std::vector<TPhotoChoice> found = SearchBestPhotos(region, set, 1, threads, &mask);
+                    const std::vector<PhotoChoice> found = SearchBestPhotos(region, set, 1, threads, &mask);
                     if (!found.empty()) {
                         pick = found.front();
                         break;
@@ -201,7 +201,7 @@ TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QI
         summary.Cancelled = true;
         return summary;
     }
-    const std::vector<std::optional<TPhotoChoice>>& chosen = plan.Choices;
+    const std::vector<std::optional<PhotoChoice>>& chosen = plan.Choices;
     const int n = int(jobs.size());
     const int photoCount = library.Count();
     const int threads = control.Threads > 0 ? control.Threads : DefaultThreadCount();
@@ -238,7 +238,7 @@ TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QI
             loop);
         for (TRegionRender& r : renders) {
             if (r.Choice) {
-                const TPhotoChoice& c = *r.Choice;
+                const PhotoChoice& c = *r.Choice;
                 ++summary.Regions;
                 ++shown[std::size_t(c.Photo)];
                 errorSum += ChoiceColourError(r.Work.TurnSamples.at(std::size_t(c.Turn)), library.Samples.at(std::size_t(c.Photo)), c.Match);

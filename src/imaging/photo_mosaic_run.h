@@ -62,7 +62,7 @@ struct TPhotoMosaicSummary {
 // sample, or no photo large enough).
 struct TPhotoMosaicPlan {
     bool Cancelled = false;
-    std::vector<std::optional<TPhotoChoice>> Choices;
+    std::vector<std::optional<PhotoChoice>> Choices;
     int MaxUses = 0; // the limit applied (see TPhotoMosaicSummary)
 };
 // The first two steps of RenderPhotoMosaic: the search and the assignment (Rendered is not called).

@@ -167,11 +167,11 @@ std::vector<int> RegionSearch::PhotoOrder(const PhotoSearchSet& set) const
     return order;
 }
 
-std::vector<TPhotoChoice> RegionSearch::Best(const PhotoSearchSet& set, std::span<const int> order, int keep,
+std::vector<PhotoChoice> RegionSearch::Best(const PhotoSearchSet& set, std::span<const int> order, int keep,
                                              const std::vector<bool>* allowed) const
 {
     keep = std::max(1, keep);
-    std::vector<std::pair<std::uint64_t, TPhotoChoice>> top; // best first, distinct photos
+    std::vector<std::pair<std::uint64_t, PhotoChoice>> top; // best first, distinct photos
     top.reserve(std::size_t(keep) + 1);
     for (const int p : order) {
         if (p < 0 || p >= set.Size() || (allowed && !(*allowed)[std::size_t(p)]))
@@ -179,7 +179,7 @@ std::vector<TPhotoChoice> RegionSearch::Best(const PhotoSearchSet& set, std::spa
         const placement_detail::PhotoView& view = set.Packed().View(p);
         const TPhotoRange& range = set.Range(p);
         std::uint64_t photoKey = kNoKey;
-        TPhotoChoice photoBest;
+        PhotoChoice photoBest;
         for (int t = 0; t < int(turns_.size()); ++t) {
             const Turn& turn = turns_[std::size_t(t)];
             if (!turn.search || !turn.search->Fits(view.width, view.height))
@@ -202,14 +202,14 @@ std::vector<TPhotoChoice> RegionSearch::Best(const PhotoSearchSet& set, std::spa
         if (std::ssize(top) > keep)
             top.pop_back();
     }
-    std::vector<TPhotoChoice> out;
+    std::vector<PhotoChoice> out;
     out.reserve(top.size());
     for (const auto& e : top)
         out.push_back(e.second);
     return out;
 }
 
-std::vector<TPhotoChoice> SearchBestPhotos(const RegionSearch& region, const PhotoSearchSet& set, int keep, int threads,
+std::vector<PhotoChoice> SearchBestPhotos(const RegionSearch& region, const PhotoSearchSet& set, int keep, int threads,
                                            const std::vector<bool>* allowed)
 {
     const std::vector<int> order = region.PhotoOrder(set);
@@ -221,15 +221,15 @@ std::vector<TPhotoChoice> SearchBestPhotos(const RegionSearch& region, const Pho
     std::vector<std::vector<int>> dealt(static_cast<std::size_t>(shares));
     for (std::size_t i = 0; i < order.size(); ++i)
         dealt[i % std::size_t(shares)].push_back(order[i]);
-    std::vector<std::vector<TPhotoChoice>> found(static_cast<std::size_t>(shares));
+    std::vector<std::vector<PhotoChoice>> found(static_cast<std::size_t>(shares));
     ParallelForOptions options;
     options.Threads = shares;
     ParallelFor(
         shares, [&](int i, int) { found[std::size_t(i)] = region.Best(set, dealt[std::size_t(i)], keep, allowed); }, options);
-    std::vector<TPhotoChoice> all;
-    for (const std::vector<TPhotoChoice>& f : found)
+    std::vector<PhotoChoice> all;
+    for (const std::vector<PhotoChoice>& f : found)
         all.insert(all.end(), f.begin(), f.end());
-    std::sort(all.begin(), all.end(), [](const TPhotoChoice& a, const TPhotoChoice& b) { return ChoiceKey(a) < ChoiceKey(b); });
+    std::sort(all.begin(), all.end(), [](const PhotoChoice& a, const PhotoChoice& b) { return ChoiceKey(a) < ChoiceKey(b); });
     if (std::ssize(all) > keep)
         all.resize(std::size_t(std::max(1, keep)));
     return all;
@@ -237,10 +237,10 @@ std::vector<TPhotoChoice> SearchBestPhotos(const RegionSearch& region, const Pho
 
 namespace {
 
-std::optional<TPhotoChoice> SearchReference(std::span<const TPattern> turns, std::span<const TPattern> photos, const ColorTables& tables)
+std::optional<PhotoChoice> SearchReference(std::span<const TPattern> turns, std::span<const TPattern> photos, const ColorTables& tables)
 {
     std::int32_t bestMean = kNoMeanScore;
-    std::optional<TPhotoChoice> best;
+    std::optional<PhotoChoice> best;
     for (std::size_t p = 0; p < photos.size(); ++p) {
         for (std::size_t t = 0; t < turns.size(); ++t) {
             if (turns[t].Count <= 0)
@@ -248,7 +248,7 @@ std::optional<TPhotoChoice> SearchReference(std::span<const TPattern> turns, std
             const std::optional<TMatchResult> m = FindBestPlacement(tables, turns[t], photos[p]);
             if (m && m->MeanScore < bestMean) {
                 bestMean = m->MeanScore;
-                best = TPhotoChoice{int(p), int(t), *m};
+                best = PhotoChoice{int(p), int(t), *m};
             }
         }
     }
@@ -257,7 +257,7 @@ std::optional<TPhotoChoice> SearchReference(std::span<const TPattern> turns, std
 
 } // namespace
 
-std::optional<TPhotoChoice> SearchPhotoSamples(std::span<const TPattern> turns, std::span<const TPattern> photos,
+std::optional<PhotoChoice> SearchPhotoSamples(std::span<const TPattern> turns, std::span<const TPattern> photos,
                                                const TPhotoSearchOptions& options)
 {
     if (options.Mode == PhotoSearchMode::Reference) {
@@ -268,7 +268,7 @@ std::optional<TPhotoChoice> SearchPhotoSamples(std::span<const TPattern> turns, 
     }
     const PhotoSearchSet set(photos);
     const RegionSearch region(turns);
-    const std::vector<TPhotoChoice> best = SearchBestPhotos(region, set, 1, options.Threads);
+    const std::vector<PhotoChoice> best = SearchBestPhotos(region, set, 1, options.Threads);
     if (best.empty())
         return std::nullopt;
     return best.front();

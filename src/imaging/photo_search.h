@@ -26,17 +26,17 @@ inline constexpr int kTurnCount = 6;                   // turns of 0, 60, ..., 3
 inline constexpr std::int32_t kNoMeanScore = 16777215; // a mean score above every real one
 
 // The photo, turn and window chosen for a region.
-struct TPhotoChoice {
+struct PhotoChoice {
     int Photo = -1;
     int Turn = -1;
     TMatchResult Match;
 
-    friend bool operator==(const TPhotoChoice&, const TPhotoChoice&) = default;
+    friend bool operator==(const PhotoChoice&, const PhotoChoice&) = default;
 };
 
 // The order of preference as one number: mean score, then photo, then turn.
 std::uint64_t ChoiceKey(std::int32_t mean, int photo, int turn);
-inline std::uint64_t ChoiceKey(const TPhotoChoice& c) { return ChoiceKey(c.Match.MeanScore, c.Photo, c.Turn); }
+inline std::uint64_t ChoiceKey(const PhotoChoice& c) { return ChoiceKey(c.Match.MeanScore, c.Photo, c.Turn); }
 
 enum class PhotoSearchMode {
     Fast,      // PlacementSearch over photos packed once, the most promising photos first
@@ -87,7 +87,7 @@ public:
 
     // Up to `keep` best choices of distinct photos, best first (the best turn of each photo), over
     // the photos of `order` for which allowed (when given) is true.
-    std::vector<TPhotoChoice> Best(const PhotoSearchSet& set, std::span<const int> order, int keep,
+    std::vector<PhotoChoice> Best(const PhotoSearchSet& set, std::span<const int> order, int keep,
                                    const std::vector<bool>* allowed = nullptr) const;
 
     // A lower bound of every window score of turn t in a photo whose channels span [lo, hi].
@@ -106,14 +106,14 @@ private:
 
 // Best choices as RegionSearch::Best over every photo in the fast search's order, the order dealt
 // round-robin to `threads` threads (0 = one per core; never more than 8 photos a thread less).
-std::vector<TPhotoChoice> SearchBestPhotos(const RegionSearch& region, const PhotoSearchSet& set, int keep, int threads,
+std::vector<PhotoChoice> SearchBestPhotos(const RegionSearch& region, const PhotoSearchSet& set, int keep, int threads,
                                            const std::vector<bool>* allowed = nullptr);
 
 // The search of RenderRegionPhoto: for every photo p (outer) and turn t (inner) whose sample has a
 // mask pixel, the best placement of turn t in photo p; the smallest mean score wins, ties to the
 // earlier photo and then the earlier turn. Every mode and thread count gives the same choice.
 // nullopt when no turn fits into any photo.
-std::optional<TPhotoChoice> SearchPhotoSamples(std::span<const TPattern> turns, std::span<const TPattern> photos,
+std::optional<PhotoChoice> SearchPhotoSamples(std::span<const TPattern> turns, std::span<const TPattern> photos,
                                                const TPhotoSearchOptions& options = {});
 
 } // namespace tess

@@ -123,7 +123,7 @@ const PhotoSet& Photos()
 
 struct GridRun {
     TPhotoMosaicSummary summary;
-    std::vector<std::optional<TPhotoChoice>> choices;
+    std::vector<std::optional<PhotoChoice>> choices;
     QImage mosaic;
 };
 
@@ -213,7 +213,7 @@ TEST(PhotoMosaicRun, VarietyLimitsSpreadThePhotosAtLittleCost)
     EXPECT_LE(limited.summary.MeanColourError, 1.10 * unlimited.summary.MeanColourError)
         << limited.summary.MeanColourError << " against " << unlimited.summary.MeanColourError;
     std::map<int, int> uses;
-    for (const std::optional<TPhotoChoice>& c : limited.choices)
+    for (const std::optional<PhotoChoice>& c : limited.choices)
         ++uses[c.value().Photo];
     for (const auto& [photo, count] : uses)
         EXPECT_LE(count, kDefaultMaxUses) << "photo " << photo;

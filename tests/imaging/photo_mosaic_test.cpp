@@ -190,7 +190,7 @@ TEST(PhotoMosaic, FastSearchChoosesWhatTheReferenceChooses)
         TPhotoSearchOptions ref;
         ref.Mode = PhotoSearchMode::Reference;
         ref.Tables = &tables;
-        const std::optional<TPhotoChoice> expected = SearchPhotoSamples(w.TurnSamples, photos, ref);
+        const std::optional<PhotoChoice> expected = SearchPhotoSamples(w.TurnSamples, photos, ref);
         ASSERT_TRUE(expected);
         EXPECT_NE(expected->Photo, 12);
         EXPECT_NE(expected->Photo, 13);
@@ -202,7 +202,7 @@ TEST(PhotoMosaic, FastSearchChoosesWhatTheReferenceChooses)
         repeatedAfter.push_back(photos[std::size_t(expected->Photo)]);
         std::vector<TPattern> repeatedBefore{photos[std::size_t(expected->Photo)]};
         repeatedBefore.insert(repeatedBefore.end(), photos.begin(), photos.end());
-        TPhotoChoice first = *expected;
+        PhotoChoice first = *expected;
         first.Photo = 0;
 
         for (int threads : {1, 2, 3, 8}) {

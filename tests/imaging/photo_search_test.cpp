@@ -62,18 +62,18 @@ TPattern Flattened(TPattern t, TAlphaColor colour)
 }
 
 // Each photo's own best turn and window by the literal search, all of them best first.
-std::vector<TPhotoChoice> ReferenceRanking(std::span<const TPattern> turns, std::span<const TPattern> photos, const ColorTables& tables)
+std::vector<PhotoChoice> ReferenceRanking(std::span<const TPattern> turns, std::span<const TPattern> photos, const ColorTables& tables)
 {
     TPhotoSearchOptions ref;
     ref.Mode = PhotoSearchMode::Reference;
     ref.Tables = &tables;
-    std::vector<TPhotoChoice> all;
+    std::vector<PhotoChoice> all;
     for (std::size_t p = 0; p < photos.size(); ++p)
-        if (std::optional<TPhotoChoice> c = SearchPhotoSamples(turns, photos.subspan(p, 1), ref)) {
+        if (std::optional<PhotoChoice> c = SearchPhotoSamples(turns, photos.subspan(p, 1), ref)) {
             c->Photo = int(p);
             all.push_back(*c);
         }
-    std::sort(all.begin(), all.end(), [](const TPhotoChoice& a, const TPhotoChoice& b) { return ChoiceKey(a) < ChoiceKey(b); });
+    std::sort(all.begin(), all.end(), [](const PhotoChoice& a, const PhotoChoice& b) { return ChoiceKey(a) < ChoiceKey(b); });
     return all;
 }
 
@@ -98,7 +98,7 @@ TEST(PhotoSearch, EveryOrderAndEveryShareOfThreadsChoosesWhatTheReferenceChooses
         if (round == 8) // a region the flat photo matches exactly: it must win despite ties elsewhere
             for (TPattern& t : w.TurnSamples)
                 t = Flattened(t, 0xFF806040u);
-        const std::vector<TPhotoChoice> ranking = ReferenceRanking(w.TurnSamples, photos, tables);
+        const std::vector<PhotoChoice> ranking = ReferenceRanking(w.TurnSamples, photos, tables);
         ASSERT_FALSE(ranking.empty());
         TPhotoSearchOptions ref;
         ref.Mode = PhotoSearchMode::Reference;
@@ -116,22 +116,22 @@ TEST(PhotoSearch, EveryOrderAndEveryShareOfThreadsChoosesWhatTheReferenceChooses
             orders.push_back(shuffled);
         }
         for (const std::vector<int>& order : orders) {
-            EXPECT_EQ(region.Best(set, order, 1), std::vector<TPhotoChoice>{ranking.front()});
+            EXPECT_EQ(region.Best(set, order, 1), std::vector<PhotoChoice>{ranking.front()});
             // The best few photos, each with its own best turn.
-            const std::vector<TPhotoChoice> top4(ranking.begin(), ranking.begin() + std::min<std::ptrdiff_t>(4, std::ssize(ranking)));
+            const std::vector<PhotoChoice> top4(ranking.begin(), ranking.begin() + std::min<std::ptrdiff_t>(4, std::ssize(ranking)));
             EXPECT_EQ(region.Best(set, order, 4), top4);
         }
         // Photos left out are not chosen; the rest keep their ranking.
         std::vector<bool> allowed(photos.size(), true);
         allowed[std::size_t(ranking.front().Photo)] = false;
-        const std::vector<TPhotoChoice> rest = region.Best(set, ascending, 1, &allowed);
+        const std::vector<PhotoChoice> rest = region.Best(set, ascending, 1, &allowed);
         ASSERT_EQ(rest.size(), 1u);
         EXPECT_EQ(rest.front(), ranking[1]);
         for (int threads : {1, 2, 3, 8}) {
             TPhotoSearchOptions fast;
             fast.Threads = threads;
             EXPECT_EQ(SearchPhotoSamples(w.TurnSamples, photos, fast), ranking.front()) << threads << " threads";
-            EXPECT_EQ(SearchBestPhotos(region, set, 3, threads), std::vector<TPhotoChoice>(ranking.begin(), ranking.begin() + 3))
+            EXPECT_EQ(SearchBestPhotos(region, set, 3, threads), std::vector<PhotoChoice>(ranking.begin(), ranking.begin() + 3))
                 << threads << " threads";
         }
     }
