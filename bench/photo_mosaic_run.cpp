@@ -57,7 +57,7 @@ QImage Picture(Random& rnd, int w, int h, int shapes)
 struct Data {
     QImage source; // 2000 x 1500
     std::vector<TRegionJob> jobs; // 40 x 25 jittered cells
-    TPhotoLibContent library;     // 1001 samples
+    PhotoLibContent library;     // 1001 samples
 };
 
 const Data& TheData()

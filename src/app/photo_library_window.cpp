@@ -150,7 +150,7 @@ void PhotoLibBuildJob::Done()
         emit Finished(false, QStringLiteral("The photo list changed while the library was being built: build it again."));
         return;
     }
-    TPhotoLibContent content;
+    PhotoLibContent content;
     content.Paths = paths_;
     content.Samples = std::move(*outcome->samples);
     library_.Replace(std::move(content));

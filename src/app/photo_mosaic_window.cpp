@@ -277,7 +277,7 @@ void PhotoMosaicWindow::RenderAllClick()
 
 void PhotoMosaicWindow::StartRender(int first, int last, bool ready)
 {
-    const std::shared_ptr<const TPhotoLibContent> library = library_.Content();
+    const std::shared_ptr<const PhotoLibContent> library = library_.Content();
     try {
         CheckPhotoLibReady(*library);
     } catch (const std::exception& e) {

@@ -79,7 +79,7 @@ int RunPhotoMosaic(const QStringList& args, std::FILE* out)
 
     Document doc;
     LoadProject(doc, cl.positional[0], kLoadReadyAndMosaic);
-    const TPhotoLibContent library = ReadPhotoLib(cl.value(QStringLiteral("lib")));
+    const PhotoLibContent library = ReadPhotoLib(cl.value(QStringLiteral("lib")));
     CheckPhotoLibReady(library);
 
     const int regions = doc.Network.RegionCount();

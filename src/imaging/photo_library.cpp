@@ -113,7 +113,7 @@ QStringList SplitListText(const QByteArray& bytes)
 
 } // namespace
 
-void WritePhotoLib(const QString& path, const TPhotoLibContent& content)
+void WritePhotoLib(const QString& path, const PhotoLibContent& content)
 {
     if (content.Count() > kMaxPhotos)
         throw Error(QStringLiteral("%1: %2 samples; the file holds at most %3").arg(path).arg(content.Count()).arg(kMaxPhotos));
@@ -144,7 +144,7 @@ void WritePhotoLib(const QString& path, const TPhotoLibContent& content)
     group.Commit();
 }
 
-TPhotoLibContent ReadPhotoLib(const QString& path)
+PhotoLibContent ReadPhotoLib(const QString& path)
 {
     SettleFileGroup(PhotoLibPlace(path));
     CheckReadableFile(path, kPhotoLibFileBytes);
@@ -165,7 +165,7 @@ TPhotoLibContent ReadPhotoLib(const QString& path)
         throw Error(QStringLiteral("%1: cannot be read (%2)").arg(path, file.errorString()));
     const QByteArray sampleBytes = file.read(qint64(count) * qint64(sizeof(TPattern)));
     ByteReader reader(sampleBytes, path);
-    TPhotoLibContent content;
+    PhotoLibContent content;
     content.Samples.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         content.Samples.push_back(ReadPattern(reader));
@@ -192,20 +192,20 @@ TPhotoLibContent ReadPhotoLib(const QString& path)
     return content;
 }
 
-PhotoLibrary::PhotoLibrary() : content_(std::make_shared<const TPhotoLibContent>()) {}
+PhotoLibrary::PhotoLibrary() : content_(std::make_shared<const PhotoLibContent>()) {}
 
 void PhotoLibrary::ChoosePhotos(const QStringList& paths)
 {
-    TPhotoLibContent c;
+    PhotoLibContent c;
     c.Paths = StoredPhotoPaths(paths);
     Replace(std::move(c));
 }
 
-void PhotoLibrary::Replace(TPhotoLibContent content)
+void PhotoLibrary::Replace(PhotoLibContent content)
 {
     if (content.Samples.size() > std::size_t(content.Paths.size()))
         throw Error(QStringLiteral("photo library: %1 samples for %2 photos").arg(content.Samples.size()).arg(content.Paths.size()));
-    content_ = std::make_shared<const TPhotoLibContent>(std::move(content));
+    content_ = std::make_shared<const PhotoLibContent>(std::move(content));
     ++generation_;
 }
 
@@ -215,14 +215,14 @@ bool PhotoLibrary::BuildPhotoLib(int side, const BuildControl& control)
     std::optional<std::vector<TPattern>> samples = BuildPhotoSamples(paths, side, control);
     if (!samples)
         return false;
-    TPhotoLibContent c;
+    PhotoLibContent c;
     c.Paths = paths;
     c.Samples = std::move(*samples);
     Replace(std::move(c));
     return true;
 }
 
-void CheckPhotoLibReady(const TPhotoLibContent& content)
+void CheckPhotoLibReady(const PhotoLibContent& content)
 {
     if (content.Count() == 0)
         throw Error(content.Paths.isEmpty()

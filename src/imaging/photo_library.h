@@ -30,7 +30,7 @@ inline constexpr qint64 kMaxPhotoListBytes = qint64(16) * 1024 * 1024;
 // One state of the library. Samples[i] is the sample of the photo file Paths[i]. A list that has
 // just been chosen has no samples yet; a built or loaded library has one sample per line. States
 // are shared read-only (a render keeps the state it started with while the windows move on).
-struct TPhotoLibContent {
+struct PhotoLibContent {
     QStringList Paths;             // the photo list, one file path a line
     std::vector<TPattern> Samples; // the first Count() lines' samples
 
@@ -60,13 +60,13 @@ std::optional<std::vector<TPattern>> BuildPhotoSamples(const QStringList& paths,
 // The two files are one group: after a failure or a crash both are old or both new (a journal
 // "P.journal" and a lock "P.lock" lie beside them while they are written). Throws Error naming the
 // file, or "P is in use by another Tessarine (pid N)".
-void WritePhotoLib(const QString& path, const TPhotoLibContent& content);
+void WritePhotoLib(const QString& path, const PhotoLibContent& content);
 
 // Reads P and P + ".list", every part checked before anything is returned: P must be exactly
 // kPhotoLibFileBytes long, its count within 0..kMaxPhotos, every counted sample no larger than
 // 100 x 100, and the list must exist and hold at least the count's lines (all of its lines are
 // kept). Throws Error naming the file and the fault.
-TPhotoLibContent ReadPhotoLib(const QString& path);
+PhotoLibContent ReadPhotoLib(const QString& path);
 
 // The library the windows and the render share. Every change replaces the whole state, so the
 // photo list and the samples never get out of step.
@@ -75,7 +75,7 @@ public:
     PhotoLibrary();
 
     // The current state, to keep while working on it elsewhere.
-    std::shared_ptr<const TPhotoLibContent> Content() const { return content_; }
+    std::shared_ptr<const PhotoLibContent> Content() const { return content_; }
     const QStringList& Paths() const { return content_->Paths; }
     int Count() const { return content_->Count(); }
     const TPattern& Sample(int i) const { return content_->Samples.at(std::size_t(i)); }
@@ -88,7 +88,7 @@ public:
     void ChoosePhotos(const QStringList& paths);
 
     // Replaces the state; Samples may not outnumber Paths.
-    void Replace(TPhotoLibContent content);
+    void Replace(PhotoLibContent content);
 
     // BuildPhotoLib: samples every photo of the list (side x side) and takes them only when every
     // photo was read. Returns false when cancelled (nothing changed). Throws Error (nothing
@@ -100,12 +100,12 @@ public:
     void LoadPhotoLib(const QString& path) { Replace(ReadPhotoLib(path)); }
 
 private:
-    std::shared_ptr<const TPhotoLibContent> content_;
+    std::shared_ptr<const PhotoLibContent> content_;
     std::uint64_t generation_ = 0;
 };
 
 // Throws Error unless the library can serve a render: at least one sample, and exactly one list
 // line per sample.
-void CheckPhotoLibReady(const TPhotoLibContent& content);
+void CheckPhotoLibReady(const PhotoLibContent& content);
 
 } // namespace tess

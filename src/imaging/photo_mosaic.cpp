@@ -159,7 +159,7 @@ TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QIma
 // ---------------------------------------------------------------------------------------------
 // The search
 
-std::optional<PhotoChoice> SearchPhotoLib(const TRegionWork& work, const TPhotoLibContent& library, const TPhotoSearchOptions& options)
+std::optional<PhotoChoice> SearchPhotoLib(const TRegionWork& work, const PhotoLibContent& library, const TPhotoSearchOptions& options)
 {
     return SearchPhotoSamples(work.TurnSamples, library.Samples, options);
 }
@@ -351,7 +351,7 @@ void DrawPhotoPiece(QImage& target, const TPhotoPiece& piece)
     p.drawImage(piece.Origin, piece.Picture);
 }
 
-TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, const QImage& source, const TPhotoLibContent& library,
+TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, const QImage& source, const PhotoLibContent& library,
                                 QSize targetSize, const TPhotoMosaicParams& params)
 {
     TRegionRender out;
@@ -376,7 +376,7 @@ TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, cons
     return out;
 }
 
-void CutChosenPiece(TRegionRender& out, const TPhotoLibContent& library, QSize targetSize, const TPhotoMosaicParams& params)
+void CutChosenPiece(TRegionRender& out, const PhotoLibContent& library, QSize targetSize, const TPhotoMosaicParams& params)
 {
     const PhotoChoice& choice = out.Choice.value();
     out.Log << ChoiceLine(out.Work.RegionIndex, choice);

@@ -71,7 +71,7 @@ struct TRegionWork {
 // and gets no samples.
 TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QImage& source, int s, QStringList& log);
 
-std::optional<PhotoChoice> SearchPhotoLib(const TRegionWork& work, const TPhotoLibContent& library,
+std::optional<PhotoChoice> SearchPhotoLib(const TRegionWork& work, const PhotoLibContent& library,
                                            const TPhotoSearchOptions& options = {});
 
 // A region's photo piece, ready to be laid onto the mosaic: its pixels are target pixels from
@@ -131,11 +131,11 @@ struct TPhotoMosaicParams {
 // file that cannot be read is reported in the log and leaves the region white with its outline
 // drawn. `library` must have passed CheckPhotoLibReady.
 TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, const QImage& source,
-                                const TPhotoLibContent& library, QSize targetSize, const TPhotoMosaicParams& params);
+                                const PhotoLibContent& library, QSize targetSize, const TPhotoMosaicParams& params);
 
 // The rest of RenderRegionPhoto once `r.Work` is prepared and `r.Choice` made: adds the choice's
 // log line, reads the chosen photo's file and cuts its piece.
-void CutChosenPiece(TRegionRender& r, const TPhotoLibContent& library, QSize targetSize, const TPhotoMosaicParams& params);
+void CutChosenPiece(TRegionRender& r, const PhotoLibContent& library, QSize targetSize, const TPhotoMosaicParams& params);
 
 // The progress-box line of a choice: "region K photo P turn T score S" with S the mean score.
 QString ChoiceLine(int k, const PhotoChoice& choice);

@@ -57,7 +57,7 @@ double ChoiceColourError(const TPattern& a, const TPattern& b, const TMatchResul
     return n > 0 ? std::sqrt(double(sum) / double(n)) : 0.0;
 }
 
-TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const TPhotoLibContent& library,
+TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const PhotoLibContent& library,
                                  const TPhotoMosaicParams& params, const TPhotoMosaicRunControl& control)
 {
     TPhotoMosaicPlan summary;
@@ -190,7 +190,7 @@ TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage&
     return summary;
 }
 
-TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const TPhotoLibContent& library,
+TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const PhotoLibContent& library,
                                       QSize targetSize, const TPhotoMosaicParams& params, const TPhotoMosaicRunControl& control)
 {
     TPhotoMosaicSummary summary;

@@ -66,7 +66,7 @@ struct TPhotoMosaicPlan {
     int MaxUses = 0; // the limit applied (see TPhotoMosaicSummary)
 };
 // The first two steps of RenderPhotoMosaic: the search and the assignment (Rendered is not called).
-TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const TPhotoLibContent& library,
+TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const PhotoLibContent& library,
                                  const TPhotoMosaicParams& params, const TPhotoMosaicRunControl& control = {});
 
 // The colour error of a choice: the root mean square RGB distance between the region's turned
@@ -74,7 +74,7 @@ TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage&
 double ChoiceColourError(const TPattern& regionTurn, const TPattern& photo, const TMatchResult& match);
 
 // Renders the jobs (see above). `library` must have passed CheckPhotoLibReady.
-TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const TPhotoLibContent& library,
+TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const PhotoLibContent& library,
                                       QSize targetSize, const TPhotoMosaicParams& params, const TPhotoMosaicRunControl& control = {});
 
 // The closing lines of a run: "photos used D of P, largest repeat N (photo X), mean colour error E"

@@ -223,7 +223,7 @@ TEST(PhotoLibrary, PhotoPathsAreStoredAbsoluteAndOldRelativeListsReadAgainstTheL
     ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
     const QStringList absolute{QDir(dir.path()).filePath(QStringLiteral("pics/a.png")), QDir(dir.path()).filePath(QStringLiteral("pics/b.png"))};
     EXPECT_EQ(QString::fromUtf8(FileBytes(dir.filePath(QStringLiteral("lib.list")))), absolute.join('\n') + '\n');
-    const TPhotoLibContent read = ReadPhotoLib(dir.filePath(QStringLiteral("lib")));
+    const PhotoLibContent read = ReadPhotoLib(dir.filePath(QStringLiteral("lib")));
     EXPECT_EQ(read.Paths, absolute);
     for (const QString& p : read.Paths)
         EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
@@ -386,7 +386,7 @@ TEST(PhotoLibrary, ASaveKilledAtAnyStepLeavesTheOldOrTheNewPair)
         SCOPED_TRACE(steps[n].toStdString());
         s.library.SavePhotoLib(s.lib);
         EXPECT_TRUE(testing::RunKilledAtStep([&] { two.SavePhotoLib(s.lib); }, n));
-        const TPhotoLibContent read = ReadPhotoLib(s.lib); // settles the pair first
+        const PhotoLibContent read = ReadPhotoLib(s.lib); // settles the pair first
         const auto now = pair();
         EXPECT_TRUE(now == before || now == after);
         EXPECT_EQ(read.Count(), now == before ? 3 : 2);

@@ -84,7 +84,7 @@ QImage MostlyTransparent(QColor patch)
 
 struct PhotoSet {
     QTemporaryDir dir;
-    TPhotoLibContent library;
+    PhotoLibContent library;
     std::vector<int> transparent; // indices of the mostly transparent photos
 
     PhotoSet()

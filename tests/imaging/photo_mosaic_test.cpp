@@ -71,7 +71,7 @@ QImage Blank(int w, int h, QRgb fill)
 // A library of PNG photos, built. Photo `index` of `count` is `special` when given.
 struct Library {
     QTemporaryDir dir;
-    TPhotoLibContent content;
+    PhotoLibContent content;
 
     Library(int count, std::uint64_t seed, int side, const QImage& special = QImage(), int index = -1)
     {
