@@ -172,7 +172,7 @@ std::vector<std::optional<PhotoChoice>> ChooseRegionByRegion(const Data& d, int 
 
 std::vector<std::optional<PhotoChoice>> ChooseWholeRun(const Data& d, int threads)
 {
-    TPhotoMosaicParams params;
+    PhotoMosaicParams params;
     TPhotoMosaicRunControl control;
     control.Threads = threads;
     return PlanPhotoMosaic(d.jobs, d.source, d.library, params, control).Choices;

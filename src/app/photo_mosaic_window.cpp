@@ -299,7 +299,7 @@ void PhotoMosaicWindow::StartRender(int first, int last, bool ready)
     const QImage source = doc_.SrcReadyBitmap;
     const QSize target = doc_.MosaicBitmap.size();
     renderTarget_ = target;
-    TPhotoMosaicParams params;
+    PhotoMosaicParams params;
     params.RegionSampleSize = settings_.RegionSampleSize;
     params.PhotoSampleSize = settings_.PhotoSampleSize;
     params.Adjust = adjLevel_->value();

@@ -43,7 +43,7 @@ int RunPhotoMosaic(const QStringList& args, std::FILE* out)
     if (!cl.has(QStringLiteral("lib")))
         throw Error(QStringLiteral("option --lib is required (usage: %1)").arg(usage));
     const Settings settings;
-    TPhotoMosaicParams params;
+    PhotoMosaicParams params;
     params.RegionSampleSize = settings.RegionSampleSize;
     params.PhotoSampleSize = settings.PhotoSampleSize;
     params.MaxUses = kDefaultMaxUses;

@@ -352,7 +352,7 @@ void DrawPhotoPiece(QImage& target, const TPhotoPiece& piece)
 }
 
 TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, const QImage& source, const PhotoLibContent& library,
-                                QSize targetSize, const TPhotoMosaicParams& params)
+                                QSize targetSize, const PhotoMosaicParams& params)
 {
     TRegionRender out;
     out.Work = PrepareRegion(k, outline, source, params.RegionSampleSize, out.Log);
@@ -376,7 +376,7 @@ TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, cons
     return out;
 }
 
-void CutChosenPiece(TRegionRender& out, const PhotoLibContent& library, QSize targetSize, const TPhotoMosaicParams& params)
+void CutChosenPiece(TRegionRender& out, const PhotoLibContent& library, QSize targetSize, const PhotoMosaicParams& params)
 {
     const PhotoChoice& choice = out.Choice.value();
     out.Log << ChoiceLine(out.Work.RegionIndex, choice);

@@ -110,7 +110,7 @@ enum class MatchColourSpace { Rgb, Lab };
 inline constexpr int kDefaultMaxUses = 10;
 inline constexpr double kDefaultMinDistance = 0.0;
 
-struct TPhotoMosaicParams {
+struct PhotoMosaicParams {
     int RegionSampleSize = 30;
     int PhotoSampleSize = 50;
     double Adjust = 0.0; // "RGBAdj"
@@ -131,11 +131,11 @@ struct TPhotoMosaicParams {
 // file that cannot be read is reported in the log and leaves the region white with its outline
 // drawn. `library` must have passed CheckPhotoLibReady.
 TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, const QImage& source,
-                                const PhotoLibContent& library, QSize targetSize, const TPhotoMosaicParams& params);
+                                const PhotoLibContent& library, QSize targetSize, const PhotoMosaicParams& params);
 
 // The rest of RenderRegionPhoto once `r.Work` is prepared and `r.Choice` made: adds the choice's
 // log line, reads the chosen photo's file and cuts its piece.
-void CutChosenPiece(TRegionRender& r, const PhotoLibContent& library, QSize targetSize, const TPhotoMosaicParams& params);
+void CutChosenPiece(TRegionRender& r, const PhotoLibContent& library, QSize targetSize, const PhotoMosaicParams& params);
 
 // The progress-box line of a choice: "region K photo P turn T score S" with S the mean score.
 QString ChoiceLine(int k, const PhotoChoice& choice);

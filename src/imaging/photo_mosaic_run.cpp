@@ -58,7 +58,7 @@ double ChoiceColourError(const TPattern& a, const TPattern& b, const TMatchResul
 }
 
 TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const PhotoLibContent& library,
-                                 const TPhotoMosaicParams& params, const TPhotoMosaicRunControl& control)
+                                 const PhotoMosaicParams& params, const TPhotoMosaicRunControl& control)
 {
     TPhotoMosaicPlan summary;
     const int n = int(jobs.size());
@@ -191,7 +191,7 @@ TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage&
 }
 
 TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const PhotoLibContent& library,
-                                      QSize targetSize, const TPhotoMosaicParams& params, const TPhotoMosaicRunControl& control)
+                                      QSize targetSize, const PhotoMosaicParams& params, const TPhotoMosaicRunControl& control)
 {
     TPhotoMosaicSummary summary;
     summary.Photos = library.Count();

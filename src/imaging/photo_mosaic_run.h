@@ -67,7 +67,7 @@ struct TPhotoMosaicPlan {
 };
 // The first two steps of RenderPhotoMosaic: the search and the assignment (Rendered is not called).
 TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const PhotoLibContent& library,
-                                 const TPhotoMosaicParams& params, const TPhotoMosaicRunControl& control = {});
+                                 const PhotoMosaicParams& params, const TPhotoMosaicRunControl& control = {});
 
 // The colour error of a choice: the root mean square RGB distance between the region's turned
 // sample and the photo's window, over the mask pixels (0 when there are none).
@@ -75,7 +75,7 @@ double ChoiceColourError(const TPattern& regionTurn, const TPattern& photo, cons
 
 // Renders the jobs (see above). `library` must have passed CheckPhotoLibReady.
 TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QImage& source, const PhotoLibContent& library,
-                                      QSize targetSize, const TPhotoMosaicParams& params, const TPhotoMosaicRunControl& control = {});
+                                      QSize targetSize, const PhotoMosaicParams& params, const TPhotoMosaicRunControl& control = {});
 
 // The closing lines of a run: "photos used D of P, largest repeat N (photo X), mean colour error E"
 // and, when the limit was raised, a line saying so.

@@ -257,7 +257,7 @@ private slots:
         // The same regions in a plain loop.
         QImage expected(600, 400, QImage::Format_ARGB32);
         expected.fill(0);
-        TPhotoMosaicParams params;
+        PhotoMosaicParams params;
         params.Adjust = 0.5;
         params.Search.Threads = 1;
         for (int k = 2; k <= 9; ++k) {

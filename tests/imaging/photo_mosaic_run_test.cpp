@@ -127,7 +127,7 @@ struct GridRun {
     QImage mosaic;
 };
 
-GridRun RenderGrid(const TPhotoMosaicParams& params, int threads = 0)
+GridRun RenderGrid(const PhotoMosaicParams& params, int threads = 0)
 {
     const std::vector<TRegionJob> jobs = GridJobs();
     GridRun run;
@@ -146,14 +146,14 @@ GridRun RenderGrid(const TPhotoMosaicParams& params, int threads = 0)
 
 const GridRun& Unlimited()
 {
-    static const GridRun run = RenderGrid(TPhotoMosaicParams{});
+    static const GridRun run = RenderGrid(PhotoMosaicParams{});
     return run;
 }
 
 const GridRun& WithDefaults()
 {
     static const GridRun run = [] {
-        TPhotoMosaicParams defaults;
+        PhotoMosaicParams defaults;
         defaults.MaxUses = kDefaultMaxUses;
         defaults.MinDistance = kDefaultMinDistance;
         return RenderGrid(defaults);
@@ -180,7 +180,7 @@ TEST(PhotoMosaicRun, WithoutLimitsEveryRegionTakesItsOwnBest)
     const std::vector<TRegionJob> all = GridJobs();
     const std::vector<TRegionJob> jobs(all.begin() + 100, all.begin() + 160); // the dark part included
     const QImage source = Source();
-    TPhotoMosaicParams params;
+    PhotoMosaicParams params;
     for (int threads : {1, 3}) {
         TPhotoMosaicRunControl control;
         control.Threads = threads;
@@ -218,7 +218,7 @@ TEST(PhotoMosaicRun, VarietyLimitsSpreadThePhotosAtLittleCost)
     for (const auto& [photo, count] : uses)
         EXPECT_LE(count, kDefaultMaxUses) << "photo " << photo;
 
-    TPhotoMosaicParams apart;
+    PhotoMosaicParams apart;
     apart.MaxUses = 4;
     apart.MinDistance = 150;
     const GridRun spread = RenderGrid(apart, 2);
@@ -283,7 +283,7 @@ TEST(PhotoMosaicRun, MissingPhotosAreNamed)
     PhotoSet set;
     const std::vector<TRegionJob> all = GridJobs();
     const std::vector<TRegionJob> jobs(all.begin(), all.begin() + 40);
-    TPhotoMosaicParams params;
+    PhotoMosaicParams params;
     const TPhotoMosaicPlan plan = PlanPhotoMosaic(jobs, Source(), set.library, params);
     std::map<int, int> uses;
     for (const auto& c : plan.Choices)

@@ -264,7 +264,7 @@ TEST(PhotoMosaic, PieceLandsOnTheMatchedWindow)
     const QImage photo = SharpPhoto();
     Library lib(4, 300, 250, photo, 2);
     const QImage source = SourceWithPhotoAt75(photo);
-    TPhotoMosaicParams params;
+    PhotoMosaicParams params;
     const TRegionRender r = RenderRegionPhoto(0, RectangleRegion(), source, lib.content, source.size(), params);
     ASSERT_TRUE(r.Choice);
     EXPECT_EQ(r.Choice->Photo, 2);
@@ -304,7 +304,7 @@ TEST(PhotoMosaic, TurnedPhotoIsFoundAndRenderedInPlace)
     }
     const std::vector<TPointF> outline = Outline({{155, 200}, {180, 140}, {230, 150}, {245, 210}, {215, 260}, {170, 245}});
     for (int threads : {1, 4}) {
-        TPhotoMosaicParams params;
+        PhotoMosaicParams params;
         params.Search.Threads = threads;
         const TRegionRender r = RenderRegionPhoto(0, outline, source, lib.content, source.size(), params);
         ASSERT_TRUE(r.Choice);
@@ -345,7 +345,7 @@ TEST(PhotoMosaic, ColourAdjustmentMovesThePhotoTowardTheRegion)
 
     for (double adjust : {0.0, 0.005, 0.5, 1.0}) {
         SCOPED_TRACE(adjust);
-        TPhotoMosaicParams params;
+        PhotoMosaicParams params;
         params.Adjust = adjust;
         const TRegionRender r = RenderRegionPhoto(0, RectangleRegion(), source, lib.content, source.size(), params);
         ASSERT_TRUE(r.Choice);
@@ -436,7 +436,7 @@ TEST(PhotoMosaic, PiecesStayInsideTheirRegionAndTheFrame)
     const QImage source = SourceWithPhotoAt75(photo);
     const std::vector<TPointF> outline = Outline({{150.3f, 170.6f}, {230.2f, 120.4f}, {262.7f, 240.9f}, {170.1f, 268.3f}});
     const QPainterPath path = PathOf(outline);
-    TPhotoMosaicParams params;
+    PhotoMosaicParams params;
     params.Frame = QRectF(100, 100, 300, 150); // cuts the region at y = 250
     const TRegionRender r = RenderRegionPhoto(0, outline, source, lib.content, source.size(), params);
     ASSERT_TRUE(r.Piece);
