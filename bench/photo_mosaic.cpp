@@ -162,7 +162,7 @@ void BM_CutLargePiece(benchmark::State& state)
     QImage mosaic(4000, 4000, QImage::Format_ARGB32);
     mosaic.fill(0);
     for (auto _ : state) {
-        const TPhotoPiece piece = MakePhotoPiece(w, *choice, d.photoSamples[0], d.photo, 50, 0.5, mosaic.size());
+        const PhotoPiece piece = MakePhotoPiece(w, *choice, d.photoSamples[0], d.photo, 50, 0.5, mosaic.size());
         DrawPhotoPiece(mosaic, piece);
     }
 }

@@ -264,10 +264,10 @@ QImage ReadPhotoArea(const QString& path, double A, const QRectF& area, QRectF& 
     return ToArgb32(img);
 }
 
-TPhotoPiece BuildPiece(const TRegionWork& work, const PhotoChoice& choice, const TPattern& photoSample, const QImage& photo,
+PhotoPiece BuildPiece(const TRegionWork& work, const PhotoChoice& choice, const TPattern& photoSample, const QImage& photo,
                        const QRectF& photoArea, const PieceGeometry& geo, double adjust)
 {
-    TPhotoPiece piece;
+    PhotoPiece piece;
     piece.Origin = geo.rect.topLeft();
     piece.Clip = ToQRectF(work.Bounds);
     if (geo.rect.isEmpty())
@@ -335,14 +335,14 @@ TPhotoPiece BuildPiece(const TRegionWork& work, const PhotoChoice& choice, const
 
 } // namespace
 
-TPhotoPiece MakePhotoPiece(const TRegionWork& work, const PhotoChoice& choice, const TPattern& photoSample, const QImage& photoSquare,
+PhotoPiece MakePhotoPiece(const TRegionWork& work, const PhotoChoice& choice, const TPattern& photoSample, const QImage& photoSquare,
                            int photoSampleSide, double adjust, QSize targetSize)
 {
     const PieceGeometry geo = Geometry(work, choice, photoSampleSide, targetSize);
     return BuildPiece(work, choice, photoSample, FlattenPhoto(photoSquare), QRectF(0, 0, geo.A, geo.A), geo, adjust);
 }
 
-void DrawPhotoPiece(QImage& target, const TPhotoPiece& piece)
+void DrawPhotoPiece(QImage& target, const PhotoPiece& piece)
 {
     if (piece.Picture.isNull() || target.isNull())
         return;

@@ -76,7 +76,7 @@ std::optional<PhotoChoice> SearchPhotoLib(const TRegionWork& work, const PhotoLi
 
 // A region's photo piece, ready to be laid onto the mosaic: its pixels are target pixels from
 // Origin, transparent outside the region's outline.
-struct TPhotoPiece {
+struct PhotoPiece {
     QImage Picture;
     QPoint Origin;
     QRectF Clip; // the region's bounds: nothing outside them is drawn
@@ -87,17 +87,17 @@ struct TPhotoPiece {
 // photoSample is the library sample of the chosen photo, photoSampleSide its side (50). adjust in
 // 0..1 moves the photo's colours toward the region's (below 0.01 nothing changes). The piece is
 // limited to the target's `targetSize`.
-TPhotoPiece MakePhotoPiece(const TRegionWork& work, const PhotoChoice& choice, const TPattern& photoSample,
+PhotoPiece MakePhotoPiece(const TRegionWork& work, const PhotoChoice& choice, const TPattern& photoSample,
                            const QImage& photoSquare, int photoSampleSide, double adjust, QSize targetSize);
 
 // Lays the piece onto the target (the mosaic picture).
-void DrawPhotoPiece(QImage& target, const TPhotoPiece& piece);
+void DrawPhotoPiece(QImage& target, const PhotoPiece& piece);
 
 // Everything that rendering one region produced, for the caller to lay down and show.
 struct TRegionRender {
     TRegionWork Work;
     std::optional<PhotoChoice> Choice;
-    std::optional<TPhotoPiece> Piece;
+    std::optional<PhotoPiece> Piece;
     QStringList Log;    // progress-box lines
     QString PhotoError; // why the chosen photo could not be read (the region stays white)
 };
