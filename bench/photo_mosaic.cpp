@@ -81,7 +81,7 @@ const Data& TheData()
 
 std::optional<PhotoChoice> Search(const Data& d, std::size_t region, PhotoSearchMode mode, int threads)
 {
-    TPhotoSearchOptions o;
+    PhotoSearchOptions o;
     o.Mode = mode;
     o.Threads = threads;
     o.Tables = &d.tables;

@@ -159,7 +159,7 @@ TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QIma
 // ---------------------------------------------------------------------------------------------
 // The search
 
-std::optional<PhotoChoice> SearchPhotoLib(const TRegionWork& work, const PhotoLibContent& library, const TPhotoSearchOptions& options)
+std::optional<PhotoChoice> SearchPhotoLib(const TRegionWork& work, const PhotoLibContent& library, const PhotoSearchOptions& options)
 {
     return SearchPhotoSamples(work.TurnSamples, library.Samples, options);
 }

@@ -72,7 +72,7 @@ struct TRegionWork {
 TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QImage& source, int s, QStringList& log);
 
 std::optional<PhotoChoice> SearchPhotoLib(const TRegionWork& work, const PhotoLibContent& library,
-                                           const TPhotoSearchOptions& options = {});
+                                           const PhotoSearchOptions& options = {});
 
 // A region's photo piece, ready to be laid onto the mosaic: its pixels are target pixels from
 // Origin, transparent outside the region's outline.
@@ -114,7 +114,7 @@ struct PhotoMosaicParams {
     int RegionSampleSize = 30;
     int PhotoSampleSize = 50;
     double Adjust = 0.0; // "RGBAdj"
-    TPhotoSearchOptions Search;
+    PhotoSearchOptions Search;
     // Variety over a whole run (RenderPhotoMosaic): the most regions one photo may fill (0 = no
     // limit) and the least distance in pixels between the centres of two regions that show the
     // same photo (0 = none). With both 0 every region gets its own best choice.

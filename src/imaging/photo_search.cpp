@@ -258,7 +258,7 @@ std::optional<PhotoChoice> SearchReference(std::span<const TPattern> turns, std:
 } // namespace
 
 std::optional<PhotoChoice> SearchPhotoSamples(std::span<const TPattern> turns, std::span<const TPattern> photos,
-                                               const TPhotoSearchOptions& options)
+                                               const PhotoSearchOptions& options)
 {
     if (options.Mode == PhotoSearchMode::Reference) {
         if (options.Tables)

@@ -43,7 +43,7 @@ enum class PhotoSearchMode {
     Reference, // the literal FindBestPlacement for every photo and turn, one after the other
 };
 
-struct TPhotoSearchOptions {
+struct PhotoSearchOptions {
     PhotoSearchMode Mode = PhotoSearchMode::Fast;
     // Fast: the photos are dealt to this many threads (0 = one per processor core), each searching
     // its share with its own bound; the shares' results are merged by the key. No bound passes
@@ -114,6 +114,6 @@ std::vector<PhotoChoice> SearchBestPhotos(const RegionSearch& region, const Phot
 // earlier photo and then the earlier turn. Every mode and thread count gives the same choice.
 // nullopt when no turn fits into any photo.
 std::optional<PhotoChoice> SearchPhotoSamples(std::span<const TPattern> turns, std::span<const TPattern> photos,
-                                               const TPhotoSearchOptions& options = {});
+                                               const PhotoSearchOptions& options = {});
 
 } // namespace tess

@@ -189,7 +189,7 @@ TEST(PhotoMosaicRun, WithoutLimitsEveryRegionTakesItsOwnBest)
         for (std::size_t i = 0; i < jobs.size(); i += 3) {
             QStringList log;
             const TRegionWork w = PrepareRegion(jobs[i].Index, jobs[i].Outline, source, 30, log);
-            TPhotoSearchOptions one;
+            PhotoSearchOptions one;
             one.Threads = 1;
             EXPECT_EQ(plan.Choices[i], SearchPhotoSamples(w.TurnSamples, Photos().library.Samples, one)) << "region " << i;
         }

@@ -187,7 +187,7 @@ TEST(PhotoMosaic, FastSearchChoosesWhatTheReferenceChooses)
                 t = w.TurnSamples[0];
         }
 
-        TPhotoSearchOptions ref;
+        PhotoSearchOptions ref;
         ref.Mode = PhotoSearchMode::Reference;
         ref.Tables = &tables;
         const std::optional<PhotoChoice> expected = SearchPhotoSamples(w.TurnSamples, photos, ref);
@@ -206,7 +206,7 @@ TEST(PhotoMosaic, FastSearchChoosesWhatTheReferenceChooses)
         first.Photo = 0;
 
         for (int threads : {1, 2, 3, 8}) {
-            TPhotoSearchOptions fast;
+            PhotoSearchOptions fast;
             fast.Threads = threads;
             EXPECT_EQ(SearchPhotoSamples(w.TurnSamples, photos, fast), expected) << threads << " threads";
             EXPECT_EQ(SearchPhotoSamples(w.TurnSamples, repeatedAfter, fast), expected) << threads << " threads";
@@ -222,7 +222,7 @@ TEST(PhotoMosaic, SearchFindsNothingWhenNoPhotoFits)
     const TRegionWork w = PrepareRegion(0, Outline({{10, 10}, {90, 10}, {90, 90}, {10, 90}}), Blank(100, 100, 0xFF808080u), 30, log);
     const std::vector<TPattern> tiny{PhotoSample(PaintedPhoto(1, 40, 40), 10)};
     EXPECT_FALSE(SearchPhotoSamples(w.TurnSamples, tiny));
-    TPhotoSearchOptions ref;
+    PhotoSearchOptions ref;
     ref.Mode = PhotoSearchMode::Reference;
     EXPECT_FALSE(SearchPhotoSamples(w.TurnSamples, tiny, ref));
     EXPECT_FALSE(SearchPhotoSamples(w.TurnSamples, {}));

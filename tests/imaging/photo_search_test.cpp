@@ -64,7 +64,7 @@ TPattern Flattened(TPattern t, TAlphaColor colour)
 // Each photo's own best turn and window by the literal search, all of them best first.
 std::vector<PhotoChoice> ReferenceRanking(std::span<const TPattern> turns, std::span<const TPattern> photos, const ColorTables& tables)
 {
-    TPhotoSearchOptions ref;
+    PhotoSearchOptions ref;
     ref.Mode = PhotoSearchMode::Reference;
     ref.Tables = &tables;
     std::vector<PhotoChoice> all;
@@ -100,7 +100,7 @@ TEST(PhotoSearch, EveryOrderAndEveryShareOfThreadsChoosesWhatTheReferenceChooses
                 t = Flattened(t, 0xFF806040u);
         const std::vector<PhotoChoice> ranking = ReferenceRanking(w.TurnSamples, photos, tables);
         ASSERT_FALSE(ranking.empty());
-        TPhotoSearchOptions ref;
+        PhotoSearchOptions ref;
         ref.Mode = PhotoSearchMode::Reference;
         ref.Tables = &tables;
         ASSERT_EQ(SearchPhotoSamples(w.TurnSamples, photos, ref), ranking.front());
@@ -128,7 +128,7 @@ TEST(PhotoSearch, EveryOrderAndEveryShareOfThreadsChoosesWhatTheReferenceChooses
         ASSERT_EQ(rest.size(), 1u);
         EXPECT_EQ(rest.front(), ranking[1]);
         for (int threads : {1, 2, 3, 8}) {
-            TPhotoSearchOptions fast;
+            PhotoSearchOptions fast;
             fast.Threads = threads;
             EXPECT_EQ(SearchPhotoSamples(w.TurnSamples, photos, fast), ranking.front()) << threads << " threads";
             EXPECT_EQ(SearchBestPhotos(region, set, 3, threads), std::vector<PhotoChoice>(ranking.begin(), ranking.begin() + 3))
