@@ -329,8 +329,8 @@ void PhotoMosaicWindow::StartRender(int first, int last, bool ready)
                 Qt::QueuedConnection);
         };
         int rendered = 0;
-        control.Rendered = [&](TRegionRender& render) {
-            auto r = std::make_shared<TRegionRender>(std::move(render));
+        control.Rendered = [&](RegionRender& render) {
+            auto r = std::make_shared<RegionRender>(std::move(render));
             const int done = ++rendered;
             QMetaObject::invokeMethod(
                 self.data(), [self, r, ready, done, total] {
@@ -368,7 +368,7 @@ void PhotoMosaicWindow::ShowSearchProgress(int done, int total)
     renderLabel_->setText(QStringLiteral("searching %1 / %2").arg(done).arg(total));
 }
 
-void PhotoMosaicWindow::RegionRendered(const std::shared_ptr<TRegionRender>& r, bool ready, int done, int total)
+void PhotoMosaicWindow::RegionRendered(const std::shared_ptr<RegionRender>& r, bool ready, int done, int total)
 {
     // A new project may have resized the mosaic meanwhile; its pieces would land out of place.
     if (r->Piece && doc_.MosaicBitmap.size() == renderTarget_)

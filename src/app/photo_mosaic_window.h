@@ -33,7 +33,7 @@ class Document;
 class ImageView;
 class PhotoLibrary;
 struct Settings;
-struct TRegionRender;
+struct RegionRender;
 
 // The region boxes' limit before the main window's command sets it to the regions there are.
 inline constexpr int kMaxRegionBox = 5000;
@@ -84,7 +84,7 @@ protected:
 private:
     // Renders regions first..last (inclusive, increasing) on the worker; `ready` adds "kReady".
     void StartRender(int first, int last, bool ready);
-    void RegionRendered(const std::shared_ptr<TRegionRender>& r, bool ready, int done, int total);
+    void RegionRendered(const std::shared_ptr<RegionRender>& r, bool ready, int done, int total);
     void ShowSearchProgress(int done, int total);
     void RenderDone();
     void BuildFinished(bool built, const QString& message);

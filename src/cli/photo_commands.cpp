@@ -106,7 +106,7 @@ int RunPhotoMosaic(const QStringList& args, std::FILE* out)
     for (int k = first; k <= last; ++k)
         jobs.push_back({k, doc.Network.CrackRegions[std::size_t(k)].pn});
     TPhotoMosaicRunControl control;
-    control.Rendered = [&](TRegionRender& r) {
+    control.Rendered = [&](RegionRender& r) {
         const int k = r.Work.RegionIndex;
         if (r.Piece)
             DrawPhotoPiece(doc.MosaicBitmap, *r.Piece);

@@ -351,10 +351,10 @@ void DrawPhotoPiece(QImage& target, const PhotoPiece& piece)
     p.drawImage(piece.Origin, piece.Picture);
 }
 
-TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, const QImage& source, const PhotoLibContent& library,
+RegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, const QImage& source, const PhotoLibContent& library,
                                 QSize targetSize, const PhotoMosaicParams& params)
 {
-    TRegionRender out;
+    RegionRender out;
     out.Work = PrepareRegion(k, outline, source, params.RegionSampleSize, out.Log);
     if (!out.Work.Valid || out.Work.CurrentSample().Count <= 0)
         return out;
@@ -376,7 +376,7 @@ TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, cons
     return out;
 }
 
-void CutChosenPiece(TRegionRender& out, const PhotoLibContent& library, QSize targetSize, const PhotoMosaicParams& params)
+void CutChosenPiece(RegionRender& out, const PhotoLibContent& library, QSize targetSize, const PhotoMosaicParams& params)
 {
     const PhotoChoice& choice = out.Choice.value();
     out.Log << ChoiceLine(out.Work.RegionIndex, choice);

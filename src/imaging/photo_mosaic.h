@@ -94,7 +94,7 @@ PhotoPiece MakePhotoPiece(const TRegionWork& work, const PhotoChoice& choice, co
 void DrawPhotoPiece(QImage& target, const PhotoPiece& piece);
 
 // Everything that rendering one region produced, for the caller to lay down and show.
-struct TRegionRender {
+struct RegionRender {
     TRegionWork Work;
     std::optional<PhotoChoice> Choice;
     std::optional<PhotoPiece> Piece;
@@ -130,12 +130,12 @@ struct PhotoMosaicParams {
 // RenderRegionPhoto: search the library, read the chosen photo's file and cut its piece. A photo
 // file that cannot be read is reported in the log and leaves the region white with its outline
 // drawn. `library` must have passed CheckPhotoLibReady.
-TRegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, const QImage& source,
+RegionRender RenderRegionPhoto(int k, const std::vector<TPointF>& outline, const QImage& source,
                                 const PhotoLibContent& library, QSize targetSize, const PhotoMosaicParams& params);
 
 // The rest of RenderRegionPhoto once `r.Work` is prepared and `r.Choice` made: adds the choice's
 // log line, reads the chosen photo's file and cuts its piece.
-void CutChosenPiece(TRegionRender& r, const PhotoLibContent& library, QSize targetSize, const PhotoMosaicParams& params);
+void CutChosenPiece(RegionRender& r, const PhotoLibContent& library, QSize targetSize, const PhotoMosaicParams& params);
 
 // The progress-box line of a choice: "region K photo P turn T score S" with S the mean score.
 QString ChoiceLine(int k, const PhotoChoice& choice);

@@ -218,13 +218,13 @@ TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QI
             break;
         }
         const int count = std::min(batch, n - start);
-        std::vector<TRegionRender> renders(static_cast<std::size_t>(count));
+        std::vector<RegionRender> renders(static_cast<std::size_t>(count));
         ParallelFor(
             count,
             [&](int j, int) {
                 const int i = start + j;
                 const TRegionJob& job = jobs[std::size_t(i)];
-                TRegionRender& r = renders[std::size_t(j)];
+                RegionRender& r = renders[std::size_t(j)];
                 r.Work = PrepareRegion(job.Index, job.Outline, source, params.RegionSampleSize, r.Log);
                 if (!r.Work.Valid || r.Work.CurrentSample().Count <= 0)
                     return;
@@ -236,7 +236,7 @@ TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QI
                 CutChosenPiece(r, library, targetSize, params);
             },
             loop);
-        for (TRegionRender& r : renders) {
+        for (RegionRender& r : renders) {
             if (r.Choice) {
                 const PhotoChoice& c = *r.Choice;
                 ++summary.Regions;

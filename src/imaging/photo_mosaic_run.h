@@ -42,7 +42,7 @@ struct TPhotoMosaicRunControl {
     // Called from worker threads (several may call at once) as regions are searched.
     std::function<void(int done, int total)> Searched;
     // Called on the calling thread for every region, in the order of the jobs.
-    std::function<void(TRegionRender& render)> Rendered;
+    std::function<void(RegionRender& render)> Rendered;
 };
 
 struct TPhotoMosaicSummary {

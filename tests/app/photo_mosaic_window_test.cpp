@@ -261,7 +261,7 @@ private slots:
         params.Adjust = 0.5;
         params.Search.Threads = 1;
         for (int k = 2; k <= 9; ++k) {
-            const TRegionRender r = RenderRegionPhoto(k, doc.Network.CrackRegions[std::size_t(k)].pn, doc.SrcReadyBitmap,
+            const RegionRender r = RenderRegionPhoto(k, doc.Network.CrackRegions[std::size_t(k)].pn, doc.SrcReadyBitmap,
                                                       *library.Content(), expected.size(), params);
             QVERIFY(r.Piece);
             QVERIFY(memo.contains(ChoiceLine(k, *r.Choice)));

@@ -135,7 +135,7 @@ GridRun RenderGrid(const PhotoMosaicParams& params, int threads = 0)
     run.mosaic.fill(0);
     TPhotoMosaicRunControl control;
     control.Threads = threads;
-    control.Rendered = [&](TRegionRender& r) {
+    control.Rendered = [&](RegionRender& r) {
         run.choices.push_back(r.Choice);
         if (r.Piece)
             DrawPhotoPiece(run.mosaic, *r.Piece);

@@ -265,7 +265,7 @@ TEST(PhotoMosaic, PieceLandsOnTheMatchedWindow)
     Library lib(4, 300, 250, photo, 2);
     const QImage source = SourceWithPhotoAt75(photo);
     PhotoMosaicParams params;
-    const TRegionRender r = RenderRegionPhoto(0, RectangleRegion(), source, lib.content, source.size(), params);
+    const RegionRender r = RenderRegionPhoto(0, RectangleRegion(), source, lib.content, source.size(), params);
     ASSERT_TRUE(r.Choice);
     EXPECT_EQ(r.Choice->Photo, 2);
     EXPECT_EQ(r.Choice->Turn, 0);
@@ -306,7 +306,7 @@ TEST(PhotoMosaic, TurnedPhotoIsFoundAndRenderedInPlace)
     for (int threads : {1, 4}) {
         PhotoMosaicParams params;
         params.Search.Threads = threads;
-        const TRegionRender r = RenderRegionPhoto(0, outline, source, lib.content, source.size(), params);
+        const RegionRender r = RenderRegionPhoto(0, outline, source, lib.content, source.size(), params);
         ASSERT_TRUE(r.Choice);
         EXPECT_EQ(r.Choice->Photo, 3);
         EXPECT_EQ(r.Choice->Turn, 2);
@@ -347,7 +347,7 @@ TEST(PhotoMosaic, ColourAdjustmentMovesThePhotoTowardTheRegion)
         SCOPED_TRACE(adjust);
         PhotoMosaicParams params;
         params.Adjust = adjust;
-        const TRegionRender r = RenderRegionPhoto(0, RectangleRegion(), source, lib.content, source.size(), params);
+        const RegionRender r = RenderRegionPhoto(0, RectangleRegion(), source, lib.content, source.size(), params);
         ASSERT_TRUE(r.Choice);
         ASSERT_EQ(r.Choice->Photo, 0);
         const ColorOffset off = MeanColorOffset(r.Work.TurnSamples[std::size_t(r.Choice->Turn)], lib.content.Samples[0], r.Choice->Match);
@@ -371,7 +371,7 @@ TEST(PhotoMosaic, UnreadablePhotoLeavesTheRegionWhiteWithItsOutline)
     Library lib(2, 300, 250, photo, 1);
     const QImage source = SourceWithPhotoAt75(photo);
     ASSERT_TRUE(QFile::remove(lib.content.Paths[1]));
-    const TRegionRender r = RenderRegionPhoto(4, RectangleRegion(), source, lib.content, source.size(), {});
+    const RegionRender r = RenderRegionPhoto(4, RectangleRegion(), source, lib.content, source.size(), {});
     ASSERT_TRUE(r.Choice);
     EXPECT_EQ(r.Choice->Photo, 1);
     EXPECT_TRUE(r.Log.contains(QStringLiteral("photo 1 (%1): the file does not exist").arg(lib.content.Paths[1]))) << r.Log.join('\n').toStdString();
@@ -438,7 +438,7 @@ TEST(PhotoMosaic, PiecesStayInsideTheirRegionAndTheFrame)
     const QPainterPath path = PathOf(outline);
     PhotoMosaicParams params;
     params.Frame = QRectF(100, 100, 300, 150); // cuts the region at y = 250
-    const TRegionRender r = RenderRegionPhoto(0, outline, source, lib.content, source.size(), params);
+    const RegionRender r = RenderRegionPhoto(0, outline, source, lib.content, source.size(), params);
     ASSERT_TRUE(r.Piece);
     QImage mosaic = Blank(400, 400, 0x00000000u);
     DrawPhotoPiece(mosaic, *r.Piece);
@@ -471,7 +471,7 @@ TEST(PhotoMosaic, LargeRegionNeedsNoPictureLargerThanItsBounds)
     }
     Library lib(3, 600, 300);
     const std::vector<TPointF> outline = Outline({{100, 300}, {3000, 100}, {3900, 2000}, {3500, 3900}, {400, 3600}});
-    const TRegionRender r = RenderRegionPhoto(0, outline, source, lib.content, source.size(), {});
+    const RegionRender r = RenderRegionPhoto(0, outline, source, lib.content, source.size(), {});
     ASSERT_TRUE(r.Work.Valid);
     EXPECT_EQ(r.Work.FrameSize, FrameSide({100, 100, 3900, 3900}));
     const qint64 boundsArea = qint64(3800 + 2) * (3800 + 2);
