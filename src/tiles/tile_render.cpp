@@ -74,11 +74,11 @@ TPointF CellSampleCentre(const TCell& cell)
     return c;
 }
 
-TSampleRect CellSampleRect(const TCell& cell, float cellPlanScale)
+SampleRect CellSampleRect(const TCell& cell, float cellPlanScale)
 {
     const TPointF c = CellSampleCentre(cell);
     const float s = cell.HalfSize;
-    TSampleRect r;
+    SampleRect r;
     r.Left = ClampedCoord(std::ceil(double(ScaledEdge(c.x, s, cellPlanScale, false))));
     r.Top = ClampedCoord(std::ceil(double(ScaledEdge(c.y, s, cellPlanScale, false))));
     r.Right = ClampedCoord(std::floor(double(ScaledEdge(c.x, s, cellPlanScale, true))));
@@ -88,7 +88,7 @@ TSampleRect CellSampleRect(const TCell& cell, float cellPlanScale)
 
 QRect CellSampleRectIn(const TCell& cell, QSize pictureSize, float cellPlanScale)
 {
-    const TSampleRect r = CellSampleRect(cell, cellPlanScale);
+    const SampleRect r = CellSampleRect(cell, cellPlanScale);
     const int left = std::max(r.Left, 0);
     const int top = std::max(r.Top, 0);
     const int right = std::min(r.Right, pictureSize.width());

@@ -42,13 +42,13 @@ TPointF CellSampleCentre(const TCell& cell);
 // left = ceil((x - s) * scale), top = ceil((y - s) * scale), right = floor((x + s) * scale),
 // bottom = floor((y + s) * scale). Returned as left, top, right, bottom (right and bottom
 // exclusive), clamped to a range that keeps every later sum inside int.
-struct TSampleRect {
+struct SampleRect {
     int Left = 0;
     int Top = 0;
     int Right = 0;
     int Bottom = 0;
 };
-TSampleRect CellSampleRect(const TCell& cell, float cellPlanScale = kDefaultCellPlanScale);
+SampleRect CellSampleRect(const TCell& cell, float cellPlanScale = kDefaultCellPlanScale);
 
 // The sample square cut to a picture of `pictureSize`; empty when no pixel of the picture lies in it.
 QRect CellSampleRectIn(const TCell& cell, QSize pictureSize, float cellPlanScale = kDefaultCellPlanScale);

@@ -311,7 +311,7 @@ TEST(ReadCellColors, SampleSquareArithmetic)
     TCell c = EmptyCell();
     c.Pos = {10.3f, 20.7f};
     c.HalfSize = 2.5f;
-    const TSampleRect r = CellSampleRect(c);
+    const SampleRect r = CellSampleRect(c);
     EXPECT_EQ(r.Left, 16);   // ceil(15.6)
     EXPECT_EQ(r.Top, 37);    // ceil(36.4)
     EXPECT_EQ(r.Right, 25);  // floor(25.6)
@@ -325,7 +325,7 @@ TEST(ReadCellColors, SampleSquareArithmetic)
     // Huge or non-finite values stay within int.
     c.Pos = {3e38f, -3e38f};
     c.HalfSize = 1e38f;
-    const TSampleRect h = CellSampleRect(c);
+    const SampleRect h = CellSampleRect(c);
     EXPECT_GT(h.Left, 0);
     EXPECT_LT(h.Top, 0);
     EXPECT_TRUE(CellSampleRectIn(c, QSize(200, 100)).isEmpty());
