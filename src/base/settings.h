@@ -21,7 +21,7 @@ struct TDisplayOption {
 };
 
 // Parameters of the tearer random walk: heading drift and step length, in radians and pixels.
-struct TTearerParams {
+struct TearerSettings {
     float AngleMean = 0.0f;
     float AngleDev = 0.1f;
     float StepMean = 20.0f;
@@ -30,7 +30,7 @@ struct TTearerParams {
 
 struct Settings {
     TDisplayOption DisplayOption;
-    TTearerParams TearerParams;
+    TearerSettings TearerParams;
     float SceneScale = 1.0f;   // device pixels per logical unit of the canvas
     float DisplayScale = 1.0f; // the display-scale track bar
     int ToolMode = 3;

@@ -120,7 +120,7 @@ std::vector<TcrackPoint> PolylinePoints(const Tooline& line)
     return pts;
 }
 
-void GenerateTearer(Tooline& line, TPointF s, TPointF t, const TTearerParams& params, Random& rng)
+void GenerateTearer(Tooline& line, TPointF s, TPointF t, const TearerSettings& params, Random& rng)
 {
     line.LineType = TLineType::LTtearer;
     Tcpoint* cp = line.data.CP;

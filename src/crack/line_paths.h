@@ -30,7 +30,7 @@ std::vector<TcrackPoint> PolylinePoints(const Tooline& line);
 // Rewrites `line` as a new random tearer walk from s toward t: s and up to 98 steps of about
 // StepMean pixels whose heading drifts from the first direction; the walk ends once its length
 // passes |t - s| (that last step is not kept), after 99 points, or when its random budget runs out.
-void GenerateTearer(Tooline& line, TPointF s, TPointF t, const TTearerParams& params, Random& rng);
+void GenerateTearer(Tooline& line, TPointF s, TPointF t, const TearerSettings& params, Random& rng);
 
 // A finished spline, closed-spline, tearer or ellipse line becomes one path cut at its crossings.
 // A line of no length adds nothing. Throws Error (network unchanged) when the line gives fewer

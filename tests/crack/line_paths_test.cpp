@@ -94,7 +94,7 @@ TEST(PolylinePoints, PolygonRepeatsItsFirstPoint)
 
 TEST(GenerateTearer, StopsAfterPassingThePointerOrAt99Points)
 {
-    const TTearerParams params;
+    const TearerSettings params;
     Random rng(5);
     Tooline line;
     // Steps are 20 +- a few tenths: the 5th step passes 90 pixels, so S and 4 steps are kept.
