@@ -6,7 +6,7 @@
 
 namespace tess {
 
-ColorBox::ColorBox(const QString& name, TAlphaColor color, QWidget* parent) : QToolButton(parent), color_(color)
+ColorBox::ColorBox(const QString& name, AlphaColor color, QWidget* parent) : QToolButton(parent), color_(color)
 {
     setObjectName(name);
     setIconSize(QSize(48, 14));
@@ -14,7 +14,7 @@ ColorBox::ColorBox(const QString& name, TAlphaColor color, QWidget* parent) : QT
     connect(this, &QToolButton::clicked, this, &ColorBox::Choose);
 }
 
-void ColorBox::SetColor(TAlphaColor color)
+void ColorBox::SetColor(AlphaColor color)
 {
     color_ = color;
     QPixmap swatch(iconSize());

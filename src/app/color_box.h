@@ -10,17 +10,17 @@ namespace tess {
 class ColorBox : public QToolButton {
     Q_OBJECT
 public:
-    ColorBox(const QString& name, TAlphaColor color, QWidget* parent = nullptr);
+    ColorBox(const QString& name, AlphaColor color, QWidget* parent = nullptr);
 
-    TAlphaColor Color() const { return color_; }
-    void SetColor(TAlphaColor color);
+    AlphaColor Color() const { return color_; }
+    void SetColor(AlphaColor color);
 
 signals:
-    void ColorChanged(tess::TAlphaColor color);
+    void ColorChanged(tess::AlphaColor color);
 
 private:
     void Choose();
-    TAlphaColor color_;
+    AlphaColor color_;
 };
 
 } // namespace tess

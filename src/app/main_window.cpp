@@ -705,7 +705,7 @@ void MainWindow::BuildLayers()
     doc_.MosaicBitmap.fill(Qt::transparent);
     struct Clear {
         LayerView* layer;
-        TAlphaColor color;
+        AlphaColor color;
     };
     const Clear layers[] = {
         {canvas_->RefLayer(), 0xFFFFFFFF},

@@ -36,7 +36,7 @@ struct TRectF {
 static_assert(sizeof(TRectF) == 16);
 
 // 32-bit ARGB colour word: alpha in the top byte.
-using TAlphaColor = std::uint32_t;
+using AlphaColor = std::uint32_t;
 
 constexpr double kPi = 3.14159265358979323846;
 

@@ -13,11 +13,11 @@ struct TDisplayOption {
     std::uint8_t ShowLineID = 0; // draw each crack path's index number
     std::uint8_t ShowGrid = 1;   // draw the composition guide over the canvas
     float BaseLineWidth = 2.0f;  // stroke width of crack paths
-    TAlphaColor LineColor = 0xFF000000;
-    TAlphaColor LineBorderColor = 0xFF191970;
-    TAlphaColor LineSelectedColor = 0xFF00FF00;
-    TAlphaColor RegionSelectedColor = 0xFF00FF00;
-    TAlphaColor LineSingleHeadColor = 0xFFEE82EE;
+    AlphaColor LineColor = 0xFF000000;
+    AlphaColor LineBorderColor = 0xFF191970;
+    AlphaColor LineSelectedColor = 0xFF00FF00;
+    AlphaColor RegionSelectedColor = 0xFF00FF00;
+    AlphaColor LineSingleHeadColor = 0xFFEE82EE;
 };
 
 // Parameters of the tearer random walk: heading drift and step length, in radians and pixels.

@@ -14,12 +14,12 @@ namespace {
 
 QPointF Map(TPointF p, float s, TPointF o) { return {(double(p.x) + o.x) * s, (double(p.y) + o.y) * s}; }
 
-QColor Colour(TAlphaColor c) { return QColor::fromRgba(c); }
+QColor Colour(AlphaColor c) { return QColor::fromRgba(c); }
 
 // Later rules win: a selected path shows as selected even when it is a border path.
-TAlphaColor PathColour(const TcrackPathA& path, const TDisplayOption& option)
+AlphaColor PathColour(const TcrackPathA& path, const TDisplayOption& option)
 {
-    TAlphaColor c = option.LineColor;
+    AlphaColor c = option.LineColor;
     if (path.IsSingle)
         c = option.LineSingleHeadColor;
     if (path.IsBorder)
@@ -175,7 +175,7 @@ void DrawRegionPreview(QImage& bitmap, const CrackNetwork& net, int width, int h
         }
     }
     for (const TcrackRegion& region : net.CrackRegions) {
-        const TAlphaColor colour = 0xFF000000u + TAlphaColor(random.Below(0xFFFFFF));
+        const AlphaColor colour = 0xFF000000u + AlphaColor(random.Below(0xFFFFFF));
         painter.setBrush(Colour(colour));
         if (region.Holes.empty())
             painter.drawPolygon(MappedOutline(region, 1.0f, {}), Qt::OddEvenFill);

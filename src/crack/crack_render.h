@@ -41,9 +41,9 @@ void DrawRegionPreview(QImage& bitmap, const CrackNetwork& net, int width, int h
                        bool markUnassigned = false);
 
 // The shading of the area in no region and the red of blocking paths in the preview.
-inline constexpr TAlphaColor kUnassignedShade = 0xFFC8C8C8;
-inline constexpr TAlphaColor kUnassignedHatch = 0xFF707070;
-inline constexpr TAlphaColor kBlockingPathColor = 0xFFE00000;
+inline constexpr AlphaColor kUnassignedShade = 0xFFC8C8C8;
+inline constexpr AlphaColor kUnassignedHatch = 0xFF707070;
+inline constexpr AlphaColor kBlockingPathColor = 0xFFE00000;
 
 // A region as a painter path (outline and holes, odd-even fill), each point mapped as (p + o) * s:
 // fill it, or clip to it, to cover the region and nothing in its holes.

@@ -92,8 +92,8 @@ public:
     bool ShowVertices() const { return FShowVertices; }
     void SetShowVertices(bool Value) { FShowVertices = Value; }
 
-    TAlphaColor Color() const { return FColor; }
-    void SetColor(TAlphaColor Value) { FColor = Value; }
+    AlphaColor Color() const { return FColor; }
+    void SetColor(AlphaColor Value) { FColor = Value; }
 
     // --- points, vertices and knuckle flags ---------------------------------------------------
     // Point Index, 1 <= Index <= NumberOfPoints. Writing invalidates.
@@ -181,7 +181,7 @@ protected:
     // True when the vertex list is the periodic (closed interpolating) layout.
     bool IsPeriodicBuild() const { return FPeriodic; }
 
-    TAlphaColor FColor = 0xFF000000u;
+    AlphaColor FColor = 0xFF000000u;
     int FNoPoints = 0;
     int FCapacity = 0;
     std::vector<TPointF> FPointList;  // FCapacity slots; point i (1-based) is element i - 1

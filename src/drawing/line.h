@@ -52,7 +52,7 @@ static_assert(offsetof(Tcpoint, Width) == 8 && offsetof(Tcpoint, Angle) == 12 &&
 struct ToolineData {
     std::int32_t cpcount = 0;  // control points in use, 0..kMaxCtrlPoints
     Tcpoint CP[kCtrlPointSlots];
-    TAlphaColor Color = 0;     // stroke colour
+    AlphaColor Color = 0;     // stroke colour
     float BaseWidth = 0.0f;    // full stroke width, millimetres
     float HeadPct = 0.0f;      // head taper length as a fraction of the line length
     float TailPct = 0.0f;      // tail taper length as a fraction of the line length
@@ -150,7 +150,7 @@ public:
     std::int32_t SelectedCPID = 0;
     std::int32_t DraggingCPID = 0;
     TPointF DragOffset;
-    TAlphaColor Color = 0;    // not used: the stroke colour is data.Color
+    AlphaColor Color = 0;    // not used: the stroke colour is data.Color
     std::int32_t Dash = 0;
     // Tiles laid along the line, at most kMaxLineTiles. Held by count rather than as fixed slots
     // so that a painting of many lines does not carry 80 kB of empty tile slots per line.

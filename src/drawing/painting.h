@@ -80,7 +80,7 @@ public:
     void SaveAsElement(const QString& f) const;
 
     PaintingFrame Prj;        // the drawing's own frame (Draw's red rectangle, the centre of arrays)
-    TAlphaColor BgColor = 0;  // background of Draw
+    AlphaColor BgColor = 0;  // background of Draw
     float dftspeed = 0.0f;
     float dftWD = 0.0f;       // default base width (mm) of imported plotter lines
     float dftheadpct = 0.0f;  // default head fraction of imported plotter lines

@@ -33,9 +33,9 @@ private:
 
 QPointF Shifted(TPointF p, TPointF offset) { return QPointF(double(p.x + offset.x), double(p.y + offset.y)); }
 
-TAlphaColor StrokeColor(const QPainter& cvs) { return cvs.pen().color().rgba(); }
+AlphaColor StrokeColor(const QPainter& cvs) { return cvs.pen().color().rgba(); }
 
-void SetStrokeColor(QPainter& cvs, TAlphaColor color)
+void SetStrokeColor(QPainter& cvs, AlphaColor color)
 {
     QPen pen = cvs.pen();
     pen.setColor(QColor::fromRgba(color));
@@ -58,7 +58,7 @@ void SetStrokeDash(QPainter& cvs, Qt::PenStyle style)
 
 // The canvas fill colour lives in the painter's brush colour; its style is left alone so that
 // choosing a text colour never turns later outlines into filled shapes.
-void SetFillColor(QPainter& cvs, TAlphaColor color)
+void SetFillColor(QPainter& cvs, AlphaColor color)
 {
     QBrush brush = cvs.brush();
     brush.setColor(QColor::fromRgba(color));
@@ -73,7 +73,7 @@ void StrokeEllipse(QPainter& cvs, const QRectF& rect)
 }
 
 // Marker colour of control point i of n: red at the first, blue at the last.
-TAlphaColor MarkerColor(int i, int n)
+AlphaColor MarkerColor(int i, int n)
 {
     if (n <= 1)
         return 0xFFFF0000u;
@@ -154,7 +154,7 @@ std::vector<TPointF> Tooline::EllipseOutlinePoints() const
 void Tooline::drawpoly(QPainter& cvs, TPointF PixelOffset) const
 {
     FullOpacity opaque(cvs);
-    const TAlphaColor kept = StrokeColor(cvs);
+    const AlphaColor kept = StrokeColor(cvs);
     const int n = data.cpcount;
     for (int i = 1; i < n; ++i)
         cvs.drawLine(Shifted(data.CP[i - 1].P, PixelOffset), Shifted(data.CP[i].P, PixelOffset));
@@ -187,7 +187,7 @@ void Tooline::DrawSmoothStroke(const Tcp200& points, QPainter& cvs, TPointF Pixe
                                bool ShowDir, float drawingPPI) const
 {
     FullOpacity opaque(cvs);
-    const TAlphaColor kept = StrokeColor(cvs);
+    const AlphaColor kept = StrokeColor(cvs);
     for (int i = 1; i < kSmoothPoints; ++i) {
         if (ShowZ)
             SetStrokeThickness(cvs, double(points.p[i].Width) * double(drawingPPI) / 25.4 + 0.5);

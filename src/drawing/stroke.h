@@ -9,11 +9,11 @@
 namespace tess {
 
 // Colour of a selected line, whatever its own colour.
-inline constexpr TAlphaColor kSelectedLineColor = 0x8080FF80;
+inline constexpr AlphaColor kSelectedLineColor = 0x8080FF80;
 // Colour of the heading ticks.
-inline constexpr TAlphaColor kHeadingTickColor = 0xFF00FF00;
+inline constexpr AlphaColor kHeadingTickColor = 0xFF00FF00;
 // Fill colour set after the control-point markers (the colour of the ellipse point-count text).
-inline constexpr TAlphaColor kMarkerTextColor = 0xFF008888;
+inline constexpr AlphaColor kMarkerTextColor = 0xFF008888;
 
 // The project-wide values a line needs for drawing: array copies turn about the project centre and
 // stroke widths in millimetres become pixels at the drawing resolution.

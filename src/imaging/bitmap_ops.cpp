@@ -23,7 +23,7 @@ void EnsureArgb32(QImage& bitmap)
         bitmap.convertTo(QImage::Format_ARGB32);
 }
 
-QImage NewBitmap(int width, int height, TAlphaColor fill)
+QImage NewBitmap(int width, int height, AlphaColor fill)
 {
     if (width <= 0 || height <= 0)
         return QImage();
@@ -56,7 +56,7 @@ void OffsetRGB(QImage& bitmap, std::int32_t dR, std::int32_t dG, std::int32_t dB
         tb[i] = ClampByte(i + dB);
     }
     for (int y = 0; y < bitmap.height(); ++y) {
-        auto* row = reinterpret_cast<TAlphaColor*>(bitmap.scanLine(y));
+        auto* row = reinterpret_cast<AlphaColor*>(bitmap.scanLine(y));
         for (int x = 0; x < bitmap.width(); ++x) {
             const TColor5 c = SplitColor(row[x]);
             row[x] = MakeColor(tr[c.R], tg[c.G], tb[c.B], c.A);
@@ -74,7 +74,7 @@ TColor5 AverageColor(const QImage& bitmap, bool centreOnly)
     long long sr = 0, sg = 0, sb = 0;
     if (!bitmap.isNull()) {
         for (int y = lo; y <= hi; ++y) {
-            const auto* row = reinterpret_cast<const TAlphaColor*>(small.constScanLine(y));
+            const auto* row = reinterpret_cast<const AlphaColor*>(small.constScanLine(y));
             for (int x = lo; x <= hi; ++x) {
                 sr += (row[x] >> 16) & 0xFF;
                 sg += (row[x] >> 8) & 0xFF;
@@ -102,10 +102,10 @@ void MaskToAlpha(const QImage& mask, QImage& target)
     const int w = std::min(m.width(), target.width());
     const int h = std::min(m.height(), target.height());
     for (int y = 0; y < h; ++y) {
-        const auto* mrow = reinterpret_cast<const TAlphaColor*>(m.constScanLine(y));
-        auto* trow = reinterpret_cast<TAlphaColor*>(target.scanLine(y));
+        const auto* mrow = reinterpret_cast<const AlphaColor*>(m.constScanLine(y));
+        auto* trow = reinterpret_cast<AlphaColor*>(target.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const TAlphaColor a = mrow[x] & 0xFF;
+            const AlphaColor a = mrow[x] & 0xFF;
             trow[x] = a == 0 ? 0u : (a << 24) | (trow[x] & 0x00FFFFFFu);
         }
     }

@@ -48,7 +48,7 @@ constexpr std::uint8_t IntegerLuma(int r, int g, int b)
 std::uint8_t FloatLuma(int r, int g, int b);
 
 // Splits an ARGB word; L is the integer luma.
-constexpr TColor5 SplitColor(TAlphaColor c)
+constexpr TColor5 SplitColor(AlphaColor c)
 {
     const int r = int((c >> 16) & 0xFF);
     const int g = int((c >> 8) & 0xFF);
@@ -56,13 +56,13 @@ constexpr TColor5 SplitColor(TAlphaColor c)
     return {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), std::uint8_t(c >> 24), IntegerLuma(r, g, b)};
 }
 
-constexpr TAlphaColor MakeColor(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
+constexpr AlphaColor MakeColor(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
 {
-    return (TAlphaColor(a) << 24) | (TAlphaColor(r) << 16) | (TAlphaColor(g) << 8) | TAlphaColor(b);
+    return (AlphaColor(a) << 24) | (AlphaColor(r) << 16) | (AlphaColor(g) << 8) | AlphaColor(b);
 }
 
 // The ARGB word of a packed colour; its luma is not part of the word.
-constexpr TAlphaColor Color5ToARGB(TColor5 c) { return MakeColor(c.R, c.G, c.B, c.A); }
+constexpr AlphaColor Color5ToARGB(TColor5 c) { return MakeColor(c.R, c.G, c.B, c.A); }
 
 constexpr std::uint8_t ClampByte(std::int32_t v)
 {

@@ -21,12 +21,12 @@ void CheckSampleSize(const QImage& img, const char* what)
                         .arg(kPatternSide));
 }
 
-TAlphaColor Pixel(const QImage& img, int x, int y)
+AlphaColor Pixel(const QImage& img, int x, int y)
 {
-    return reinterpret_cast<const TAlphaColor*>(img.constScanLine(y))[x];
+    return reinterpret_cast<const AlphaColor*>(img.constScanLine(y))[x];
 }
 
-void StoreColour(TPattern& p, int x, int y, TAlphaColor c)
+void StoreColour(TPattern& p, int x, int y, AlphaColor c)
 {
     const TColor5 s = SplitColor(c);
     p.R[x][y] = s.R;
@@ -115,7 +115,7 @@ void PatternToBitmap(const TPattern& pattern, QImage& target)
     }
     QImage out(pattern.Width, pattern.Height, QImage::Format_ARGB32);
     for (int y = 0; y < pattern.Height; ++y) {
-        auto* row = reinterpret_cast<TAlphaColor*>(out.scanLine(y));
+        auto* row = reinterpret_cast<AlphaColor*>(out.scanLine(y));
         for (int x = 0; x < pattern.Width; ++x)
             row[x] = pattern.Mask[x][y] != 0 ? MakeColor(pattern.R[x][y], pattern.G[x][y], pattern.B[x][y], 255) : 0u;
     }
@@ -128,8 +128,8 @@ void ClearOutsideMask(QImage& bitmap, const QImage& mask)
         bitmap.convertTo(QImage::Format_ARGB32);
     const QImage msk = ToArgb32(mask);
     for (int y = 0; y < bitmap.height(); ++y) {
-        auto* row = reinterpret_cast<TAlphaColor*>(bitmap.scanLine(y));
-        const TAlphaColor* mrow = y < msk.height() ? reinterpret_cast<const TAlphaColor*>(msk.constScanLine(y)) : nullptr;
+        auto* row = reinterpret_cast<AlphaColor*>(bitmap.scanLine(y));
+        const AlphaColor* mrow = y < msk.height() ? reinterpret_cast<const AlphaColor*>(msk.constScanLine(y)) : nullptr;
         for (int x = 0; x < bitmap.width(); ++x) {
             const bool keep = mrow != nullptr && x < msk.width() && ((mrow[x] >> 16) & 0xFF) != 0;
             if (!keep)

@@ -11,7 +11,7 @@ namespace {
 bool HasTransparentPixel(const QImage& img)
 {
     for (int y = 0; y < img.height(); ++y) {
-        const auto* row = reinterpret_cast<const TAlphaColor*>(img.constScanLine(y));
+        const auto* row = reinterpret_cast<const AlphaColor*>(img.constScanLine(y));
         for (int x = 0; x < img.width(); ++x)
             if ((row[x] >> 24) != 0xFFu)
                 return true;

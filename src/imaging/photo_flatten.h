@@ -12,7 +12,7 @@ namespace tess {
 
 // The colour photos are flattened over: opaque white, the colour a piece shows where the photo
 // does not reach.
-inline constexpr TAlphaColor kPhotoBackground = 0xFFFFFFFFu;
+inline constexpr AlphaColor kPhotoBackground = 0xFFFFFFFFu;
 
 // The picture drawn over kPhotoBackground, as Format_ARGB32 and fully opaque. A picture without
 // transparent pixels comes back unchanged (converted to Format_ARGB32).

@@ -33,7 +33,7 @@ QPointF BoundsCentre(const TRectF& b) { return {(double(b.Left) + b.Right) / 2.0
 
 QRectF ToQRectF(const TRectF& b) { return QRectF(QPointF(b.Left, b.Top), QPointF(b.Right, b.Bottom)); }
 
-QImage NewPicture(int w, int h, TAlphaColor fill)
+QImage NewPicture(int w, int h, AlphaColor fill)
 {
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(fill);
@@ -322,7 +322,7 @@ PhotoPiece BuildPiece(const TRegionWork& work, const PhotoChoice& choice, const 
     }
     for (int y = 0; y < mask.height(); ++y) {
         const std::uint8_t* m = mask.constScanLine(y);
-        auto* row = reinterpret_cast<TAlphaColor*>(piece.Picture.scanLine(y));
+        auto* row = reinterpret_cast<AlphaColor*>(piece.Picture.scanLine(y));
         for (int x = 0; x < mask.width(); ++x) {
             if (m[x] == 0)
                 row[x] = 0;

@@ -23,7 +23,7 @@ static_assert(qint64(kPictureAllocationLimitMB) * 1024 * 1024 >= kMaxSourcePixel
 // Threshold of the edge layer's gradient sum.
 inline constexpr int kEdgeThreshold = 100;
 // Clear value of the edge layer under the edge map (its border pixels keep it).
-inline constexpr TAlphaColor kEdgeLayerClear = 0x01010101;
+inline constexpr AlphaColor kEdgeLayerClear = 0x01010101;
 
 // Reads a picture file in any format Qt decodes (by content, whatever the extension), as
 // Format_ARGB32, through the picture gate. Throws Error "Loading bitmap failed (<file>)." when the

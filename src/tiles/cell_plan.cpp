@@ -245,7 +245,7 @@ QPolygonF PicturePolygon(const TCell& c, float scale)
     return poly;
 }
 
-void DrawFlat(QPainter& p, const QPolygonF& poly, TAlphaColor fill)
+void DrawFlat(QPainter& p, const QPolygonF& poly, AlphaColor fill)
 {
     p.setBrush(QColor::fromRgba(fill));
     p.drawPolygon(poly);

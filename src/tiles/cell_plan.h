@@ -27,7 +27,7 @@ inline constexpr int kMaxCells = 10000;       // cells of one plan
 inline constexpr int kCellShapePoints = 20;   // Outline and LocalShape slots of a cell
 inline constexpr int kCellRecordSize = 408;   // bytes of one TCell in the file
 inline constexpr int kCellPlanHeaderSize = 4; // the int32 cell count
-inline constexpr TAlphaColor kCellWhite = 0xFFFFFFFFu;
+inline constexpr AlphaColor kCellWhite = 0xFFFFFFFFu;
 inline constexpr float kDefaultCellPlanScale = 2.0f;
 
 // One tile of the plan. Field order, sizes and offsets are those of the file record.
@@ -44,7 +44,7 @@ struct TCell {
     std::int32_t LocalShapeCount = 0;       // 352: LocalShape vertices in use, 0..20
     std::int32_t Reserved356 = 0;           // 356: 0; not used
     std::int32_t Region = 0;                // 360: region holding Pos at the last tagging, -1 for none
-    TAlphaColor FillColor = 0;              // 364: colour of flat drawing; white until colours are read
+    AlphaColor FillColor = 0;              // 364: colour of flat drawing; white until colours are read
     TColor5 SampleColor;                    // 368: average source colour under the cell
     TColor5 WorkColor;                      // 373: SampleColor plus the diffused error
     std::uint8_t Pad378[2] = {};            // 378

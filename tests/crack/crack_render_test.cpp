@@ -56,7 +56,7 @@ QPointF InkCentre(const QImage& image, int* count = nullptr)
     return n ? QPointF(sx / n, sy / n) : QPointF(-1, -1);
 }
 
-bool SameColour(QRgb c, TAlphaColor want, int tolerance = 3)
+bool SameColour(QRgb c, AlphaColor want, int tolerance = 3)
 {
     return std::abs(qRed(c) - int((want >> 16) & 0xFF)) <= tolerance &&
            std::abs(qGreen(c) - int((want >> 8) & 0xFF)) <= tolerance &&
@@ -64,7 +64,7 @@ bool SameColour(QRgb c, TAlphaColor want, int tolerance = 3)
 }
 
 // Some pixel of the 5 x 5 block around (x, y) is clearly painted in `want`.
-bool PaintedNear(const QImage& image, int x, int y, TAlphaColor want)
+bool PaintedNear(const QImage& image, int x, int y, AlphaColor want)
 {
     for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx) {
@@ -117,7 +117,7 @@ TEST(DrawCrackPath, ColourPrecedence)
     TDisplayOption opt = Options(false);
     const struct {
         std::uint8_t single, border, selected;
-        TAlphaColor want;
+        AlphaColor want;
     } cases[] = {
         {0, 0, 0, opt.LineColor},
         {1, 0, 0, opt.LineSingleHeadColor},
@@ -248,9 +248,9 @@ TEST(DrawRegionPreview, EachRegionInItsOwnRandomColour)
     ASSERT_EQ(image.size(), QSize(400, 400));
 
     Random same(99);
-    TAlphaColor colours[2];
-    for (TAlphaColor& c : colours)
-        c = 0xFF000000u + TAlphaColor(same.Below(0xFFFFFF));
+    AlphaColor colours[2];
+    for (AlphaColor& c : colours)
+        c = 0xFF000000u + AlphaColor(same.Below(0xFFFFFF));
     EXPECT_EQ(image.pixel(200, 100), QRgb(colours[RegionAt(net, {200, 100})]));
     EXPECT_EQ(image.pixel(200, 300), QRgb(colours[RegionAt(net, {200, 300})]));
     EXPECT_EQ(image.pixel(20, 20), 0xFFFFFFFFu);

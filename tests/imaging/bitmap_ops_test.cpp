@@ -11,14 +11,14 @@
 namespace tess {
 namespace {
 
-QImage Filled(int w, int h, TAlphaColor c)
+QImage Filled(int w, int h, AlphaColor c)
 {
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(c);
     return img;
 }
 
-TAlphaColor At(const QImage& img, int x, int y) { return img.pixel(x, y); }
+AlphaColor At(const QImage& img, int x, int y) { return img.pixel(x, y); }
 
 // A picture whose quadrants are red, green (top) and blue, white (bottom).
 QImage Quadrants(int w, int h)
@@ -35,9 +35,9 @@ QImage Quadrants(int w, int h)
 TEST(OffsetRGB, MovesEachChannelClampedAndKeepsAlpha)
 {
     struct Case {
-        TAlphaColor in;
+        AlphaColor in;
         int dR, dG, dB;
-        TAlphaColor want;
+        AlphaColor want;
     };
     const Case cases[] = {
         {0x80102030u, 5, -20, 300, 0x80150CFFu},
@@ -93,7 +93,7 @@ TEST(AverageColor, AveragesTheEightByEightReductionOrItsCentre)
 TEST(MaskToAlpha, TheMasksBlueBecomesTheTargetsAlpha)
 {
     struct Case {
-        TAlphaColor mask, target, want;
+        AlphaColor mask, target, want;
     };
     const Case cases[] = {
         {0xFF000000u, 0xFF123456u, 0x00000000u}, // opaque black mask: blue 0 clears the pixel

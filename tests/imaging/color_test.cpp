@@ -22,7 +22,7 @@ TEST(Color5, IsFiveBytesInTheFileOrderRGBAL)
 TEST(SplitColor, SplitsTheWordAndTakesTheIntegerLuma)
 {
     struct Case {
-        TAlphaColor word;
+        AlphaColor word;
         TColor5 want;
     };
     const Case cases[] = {

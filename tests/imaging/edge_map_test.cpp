@@ -10,7 +10,7 @@
 namespace tess {
 namespace {
 
-constexpr TAlphaColor kCleared = 0x01010101u; // what callers clear the edge layer to
+constexpr AlphaColor kCleared = 0x01010101u; // what callers clear the edge layer to
 constexpr std::uint32_t kEdge = 0xFF000000u;
 
 QImage Cleared(int w, int h)
@@ -21,7 +21,7 @@ QImage Cleared(int w, int h)
 }
 
 // Columns x < step are `left`, the rest `right`.
-QImage VerticalStep(int w, int h, int step, TAlphaColor left, TAlphaColor right)
+QImage VerticalStep(int w, int h, int step, AlphaColor left, AlphaColor right)
 {
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(right);
@@ -49,7 +49,7 @@ TEST(EdgeMap, ThresholdsTheSumOfTheChannelGradients)
 {
     struct Case {
         const char* what;
-        TAlphaColor left, right;
+        AlphaColor left, right;
         int strength; // S on the two columns next to the step
     };
     const Case cases[] = {

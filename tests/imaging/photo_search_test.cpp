@@ -48,7 +48,7 @@ std::vector<TPattern> Photos()
 }
 
 // The sample with every pixel of one colour.
-TPattern Flattened(TPattern t, TAlphaColor colour)
+TPattern Flattened(TPattern t, AlphaColor colour)
 {
     const TColor5 c = SplitColor(colour);
     for (int x = 0; x < kPatternSide; ++x)

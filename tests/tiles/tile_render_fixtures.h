@@ -17,7 +17,7 @@
 namespace tess::test {
 
 struct TileSpec {
-    TAlphaColor Color;
+    AlphaColor Color;
     bool Enabled = true;
     const char* Name = "";
 };
@@ -64,7 +64,7 @@ inline QString WriteTileLibFolder(const QString& folder, const TTileLib& lib)
 }
 
 // A square cell of side 2a around (x, y), cell-plan units, with the given sample colour.
-inline TCell ColourCell(float x, float y, float a, TAlphaColor sample)
+inline TCell ColourCell(float x, float y, float a, AlphaColor sample)
 {
     TCell c = EmptyCell();
     c.Pos = {x, y};

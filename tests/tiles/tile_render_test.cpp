@@ -25,8 +25,8 @@ namespace {
 using test::ColourCell;
 using test::MakeTileLib;
 
-constexpr TAlphaColor kRed100 = 0xFF640000;
-constexpr TAlphaColor kRed200 = 0xFFC80000;
+constexpr AlphaColor kRed100 = 0xFF640000;
+constexpr AlphaColor kRed200 = 0xFFC80000;
 
 const ColorTables& Tables()
 {
@@ -41,7 +41,7 @@ TEST(ChooseTile, NearestEnabledTileWithTiesToTheLowerIndex)
     struct Case {
         const char* what;
         std::vector<test::TileSpec> tiles;
-        TAlphaColor want;
+        AlphaColor want;
         int expected;
     };
     const Case cases[] = {
