@@ -40,7 +40,7 @@ public:
     void Button_importPltClick();
 
     // The loader with the values of the controls and the text lines of the last file read.
-    const TPltLoader& Loader() const { return loader_; }
+    const PlotterFileLoader& Loader() const { return loader_; }
 
 signals:
     // The painting now holds the lines of `file`.
@@ -49,7 +49,7 @@ signals:
 private:
     Document& doc_;
     Prompts& prompts_;
-    TPltLoader loader_;
+    PlotterFileLoader loader_;
     QDoubleSpinBox* width_ = nullptr;
     QDoubleSpinBox* head_ = nullptr;
     QDoubleSpinBox* tail_ = nullptr;

@@ -93,7 +93,7 @@ int RunGcode(const QStringList& args, std::FILE* out)
     Tprjcfg project;
     NewProject(project, QStringLiteral("untitled"), width, height, ppi); // checks the resolution
 
-    TPltLoader loader;
+    PlotterFileLoader loader;
     loader.DefaultWidth = BoxValue(line, QStringLiteral("width"), kPltWidthSetting);
     loader.DefaultHead = BoxValue(line, QStringLiteral("head"), kPltHeadSetting);
     loader.DefaultTail = BoxValue(line, QStringLiteral("tail"), kPltTailSetting);

@@ -444,7 +444,7 @@ private:
 
 } // namespace
 
-void TPltLoader::Import(const QString& file, TooPainting& Painting, int WidthPx, int HeightPx)
+void PlotterFileLoader::Import(const QString& file, TooPainting& Painting, int WidthPx, int HeightPx)
 {
     PltLines.clear();
     const QFileInfo info(file);

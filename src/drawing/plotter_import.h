@@ -82,7 +82,7 @@ PltImportResult ImportPlt(TooPainting& Painting, const QStringList& list, float 
 
 // The logic of the "PLT Loader" dialog without its window: the values of its number boxes and
 // check box, and the import of a chosen file.
-class TPltLoader {
+class PlotterFileLoader {
 public:
     float DefaultWidth = float(kPltWidthSetting.Default); // millimetres
     float DefaultHead = float(kPltHeadSetting.Default);   // fraction of the line length

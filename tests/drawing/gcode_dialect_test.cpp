@@ -115,7 +115,7 @@ std::vector<QPointF> DescribedPoints(const QByteArray& text)
 
 TooPainting Imported(const char* file, bool spline)
 {
-    TPltLoader loader;
+    PlotterFileLoader loader;
     loader.SplineMode = spline;
     TooPainting painting;
     loader.Import(QDir(QStringLiteral(TESS_TEST_DATA "/hpgl")).filePath(QLatin1String(file)), painting, 2000, 2000);

@@ -229,7 +229,7 @@ TEST(HpglReader, PiecesOfAnySizeReadAlike)
 
 TEST_F(HpglFile, TheLoaderCountsSkippedCommandsAndRefusesFilesWithoutStrokes)
 {
-    TPltLoader loader;
+    PlotterFileLoader loader;
     TooPainting painting;
     loader.Import(Write(QStringLiteral("a.plt"), "IN;SP1;PW0.5;PU0,0;PD10,0,10,10;SP0;"), painting, 100, 100);
     EXPECT_TRUE(loader.LastImport.Hpgl);
@@ -260,7 +260,7 @@ TEST_F(HpglFile, ReadsAMillionPenMoves)
         text += QByteArray::number((i / 1000) % 2 ? 999 - i % 1000 : i % 1000);
         text += i + 1 < kMaxPltPoints ? ',' : ';';
     }
-    TPltLoader loader;
+    PlotterFileLoader loader;
     TooPainting painting;
     loader.Import(Write(QStringLiteral("big.plt"), text), painting, 1000, 1000);
     EXPECT_EQ(loader.LastImport.PenMoves, kMaxPltPoints);
@@ -365,7 +365,7 @@ TEST(HpglImport, RealFilesHaveTheShapeOfAnIndependentRendering)
         const int w = reference.width(), h = reference.height();
         const std::vector<bool> want = Ink(reference);
 
-        TPltLoader loader;
+        PlotterFileLoader loader;
         TooPainting painting;
         loader.Import(data.filePath(QLatin1String(f.plt)), painting, 2000, 2000);
         EXPECT_TRUE(loader.LastImport.Hpgl) << f.plt;

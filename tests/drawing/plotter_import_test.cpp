@@ -260,7 +260,7 @@ protected:
 TEST_F(PltLoaderFile, ImportsAFileWithTheDialogValues)
 {
     const QString path = Write(QStringLiteral("drawing.plt"), "IN;\r\nPU0 0;\r\nPD0 10;\r\nPD20 10;\r\nPU5 5;\r\nPD6 6;\r\n");
-    TPltLoader loader;
+    PlotterFileLoader loader;
     EXPECT_EQ(loader.DefaultWidth, 1.5f);
     EXPECT_EQ(loader.DefaultHead, 0.1f);
     EXPECT_EQ(loader.DefaultTail, 0.15f);
@@ -292,7 +292,7 @@ TEST_F(PltLoaderFile, BadFilesAreRefusedNamingTheFile)
     for (const auto& c : cases) {
         const QString path = c.create ? Write(QString::fromLatin1(c.name), c.bytes) : dir_.filePath(QString::fromLatin1(c.name));
         TooPainting painting = Sentinel();
-        TPltLoader loader;
+        PlotterFileLoader loader;
         try {
             loader.Import(path, painting, 100, 100);
             ADD_FAILURE() << "accepted " << c.name;

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QString path = tess::fuzz::ScratchFile(tess::fuzz::Bytes(data, size), ".plt");
     tess::fuzz::Refusable([&] {
-        tess::TPltLoader loader;
+        tess::PlotterFileLoader loader;
         tess::TooPainting painting;
         loader.Import(path, painting, 800, 600);
     });
