@@ -226,7 +226,7 @@ QRect TileLibrary::TileSourceRect(int tile) const
 {
     if (tile < 0 || tile >= lib_.Count() || tileSheet_.isNull())
         return QRect();
-    const TSrcRect& s = lib_.Tiles[size_t(tile)].SrcRect;
+    const TileSheetRect& s = lib_.Tiles[size_t(tile)].SrcRect;
     const std::int64_t l = std::max<std::int64_t>(s.Left, 0);
     const std::int64_t t = std::max<std::int64_t>(s.Top, 0);
     const std::int64_t r = std::min<std::int64_t>(s.Right, tileSheet_.width());

@@ -78,18 +78,18 @@ static_assert(offsetof(TTileLibHead, MOQ) == 591 && offsetof(TTileLibHead, Web) 
 static_assert(offsetof(TTileLibHead, Notes) == 743 && offsetof(TTileLibHead, Pad844) == 844);
 
 // Left, top, right, bottom in tile-sheet pixels; right and bottom exclusive.
-struct TSrcRect {
+struct TileSheetRect {
     std::int32_t Left = 0;
     std::int32_t Top = 0;
     std::int32_t Right = 0;
     std::int32_t Bottom = 0;
 
-    friend bool operator==(const TSrcRect&, const TSrcRect&) = default;
+    friend bool operator==(const TileSheetRect&, const TileSheetRect&) = default;
 };
 
 struct TTileRec {
     std::int32_t InUse = 0; // 1 in every tile in use; not used
-    TSrcRect SrcRect;       // the tile's picture in the tile sheet
+    TileSheetRect SrcRect;       // the tile's picture in the tile sheet
     std::int32_t Index = 0; // the tile's own position 0..1000
     std::uint8_t Reserved24[76] = {};
     std::uint8_t SourceFile[256] = {}; // informational

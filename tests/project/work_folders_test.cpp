@@ -212,7 +212,7 @@ TEST_F(FirstRun, BuiltinDataUnpacksFourCompleteLibraries)
             const int rows = (data.Count() + 4) / 5;
             EXPECT_EQ(lib.PickerSheet().size(), QSize(5 * 32, rows * 48) * scale);
             for (int t = 0; t < data.Count(); ++t) {
-                EXPECT_EQ(data.Tiles[size_t(t)].SrcRect, (TSrcRect{100 * t, 0, 100 * t + 100, 100}));
+                EXPECT_EQ(data.Tiles[size_t(t)].SrcRect, (TileSheetRect{100 * t, 0, 100 * t + 100, 100}));
                 EXPECT_EQ(lib.TileSourceRect(t), QRect(100 * t, 0, 100, 100));
                 EXPECT_EQ(data.Tiles[size_t(t)].Color.A, 255);
             }

@@ -113,7 +113,7 @@ TEST(TileLibFormat, ReadsEveryFieldAtItsOffset)
     ASSERT_EQ(lib.Count(), 2);
     const TTileRec& t = lib.Tiles[1];
     EXPECT_EQ(t.InUse, 1);
-    EXPECT_EQ(t.SrcRect, (TSrcRect{100, 0, 200, 100}));
+    EXPECT_EQ(t.SrcRect, (TileSheetRect{100, 0, 200, 100}));
     EXPECT_EQ(t.Index, 1);
     EXPECT_EQ(ShortText(t.SourceFile), "tiles/g01.png");
     EXPECT_EQ(t.Color, (TColor5{11, 20, 30, 255, 18}));
@@ -149,7 +149,7 @@ TEST(TileLibFormat, ShortFileFillsOnlyWhatItHolds)
     const TTileLib lib = TileLibFromBytes(known.bytes.left(852 + 428 + 20), QStringLiteral("short"));
     ASSERT_EQ(lib.Count(), 2);
     EXPECT_EQ(ShortText(lib.Tiles[0].TileName), "Snow");
-    EXPECT_EQ(lib.Tiles[1].SrcRect, (TSrcRect{100, 0, 200, 100}));
+    EXPECT_EQ(lib.Tiles[1].SrcRect, (TileSheetRect{100, 0, 200, 100}));
     EXPECT_EQ(lib.Tiles[1].Index, 0);
     EXPECT_EQ(lib.Tiles[1].Enabled, 0);
 
@@ -507,7 +507,7 @@ TEST_F(TileLibFolders, SourceRectangleIsCutToTheSheet)
     const QString lib = tilelibs + "/rects";
     QDir().mkpath(lib);
     TTileLib data;
-    const TSrcRect rects[] = {
+    const TileSheetRect rects[] = {
         {0, 0, 100, 100},              // inside
         {250, 50, 350, 150},           // hangs over the right and bottom edges
         {-20, -10, 30, 40},            // hangs over the left and top edges
@@ -516,7 +516,7 @@ TEST_F(TileLibFolders, SourceRectangleIsCutToTheSheet)
         {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, // absurd
         {10, 10, 10, 60},              // no width
     };
-    for (const TSrcRect& r : rects) {
+    for (const TileSheetRect& r : rects) {
         TTileRec t;
         t.SrcRect = r;
         data.Tiles.push_back(t);
