@@ -119,6 +119,7 @@ TEST(WriteFileAtomic, FailureKeepsTheOldFile)
         message = ErrorOf([&] { WriteFileAtomic(path, QByteArray(64 * 1024, 'n')); });
     }
     EXPECT_NE(message.find("plan.dat"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Unknown error"), std::string::npos) << message;
     EXPECT_EQ(ReadWholeFile(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plan.dat")});
 
