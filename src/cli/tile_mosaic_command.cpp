@@ -5,6 +5,7 @@
 #include "base/picture_file.h"
 #include "base/settings.h"
 #include "cli/args.h"
+#include "cli/tile_library_choice.h"
 #include "cli/project_commands.h"
 #include "imaging/color.h"
 #include "project/builtin_data.h"
@@ -78,27 +79,12 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
     // The library list of the Tile Mosaic Maker: the working folder, then the work folders' libraries.
     const WorkFolders folders =
         CreateWorkFolders(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    if (HasBuiltinData())
-        ExtractBuiltinData(folders);
     QStringList messages;
-    TileLibList libs;
-    libs.ListTileLibs(folders.TilelibFolder, messages);
-    int index = -1;
-    if (cl.has(QStringLiteral("tilelib"))) {
-        index = libs.FindLast(cl.value(QStringLiteral("tilelib")));
-        if (index < 0)
-            throw Error(QStringLiteral("--tilelib: no tile library named \"%1\" (tessarine-cli tilelibs lists them)")
-                            .arg(cl.value(QStringLiteral("tilelib"))));
-    } else {
-        index = libs.SelectDefaultLib();
-        if (index < 0)
-            throw Error(QStringLiteral("no tile library found in the working folder or %1").arg(folders.TilelibFolder));
-    }
     const Settings settings;
     TileLibrary library;
-    if (!library.LoadTileLib(libs, index, settings.SceneScale, messages))
-        throw Error(QStringLiteral("tile library \"%1\" could not be loaded: %2")
-                        .arg(ShortText(libs.Entry(index).Head.Name), messages.join(QStringLiteral("; "))));
+    const std::optional<QString> name =
+        cl.has(QStringLiteral("tilelib")) ? std::optional(cl.value(QStringLiteral("tilelib"))) : std::nullopt;
+    LoadChosenTileLibrary(library, folders, name, settings.SceneScale, messages);
 
     // "ReadColor", then "Render Mosaic >>".
     const ReadColorsReport read = ReadCellColors(doc.Plan, doc.SrcReadyBitmap, settings.CellPlanScale);

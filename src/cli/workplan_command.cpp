@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/settings.h"
 #include "cli/args.h"
+#include "cli/tile_library_choice.h"
 #include "cli/project_commands.h"
 #include "output/work_plan.h"
 #include "project/builtin_data.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <optional>
 
 namespace tess::cli {
 
@@ -59,24 +62,9 @@ int RunWorkplan(const QStringList& args, std::FILE* out)
     // The cells' tile indices refer to the library the mosaic was rendered with: the one named,
     // or the Tile Mosaic Maker's default as tessarine-cli tile-mosaic takes it.
     if (doc.Plan.CellCount() > 0 || cl.has(QStringLiteral("tilelib"))) {
-        if (HasBuiltinData())
-            ExtractBuiltinData(folders);
-        TileLibList libs;
-        libs.ListTileLibs(folders.TilelibFolder, messages);
-        int index = -1;
-        if (cl.has(QStringLiteral("tilelib"))) {
-            index = libs.FindLast(cl.value(QStringLiteral("tilelib")));
-            if (index < 0)
-                throw Error(QStringLiteral("--tilelib: no tile library named \"%1\" (tessarine-cli tilelibs lists them)")
-                                .arg(cl.value(QStringLiteral("tilelib"))));
-        } else {
-            index = libs.SelectDefaultLib();
-            if (index < 0)
-                throw Error(QStringLiteral("no tile library found in the working folder or %1").arg(folders.TilelibFolder));
-        }
-        if (!library.LoadTileLib(libs, index, settings.SceneScale, messages))
-            throw Error(QStringLiteral("tile library \"%1\" could not be loaded: %2")
-                            .arg(ShortText(libs.Entry(index).Head.Name), messages.join(QStringLiteral("; "))));
+        const std::optional<QString> name =
+            cl.has(QStringLiteral("tilelib")) ? std::optional(cl.value(QStringLiteral("tilelib"))) : std::nullopt;
+        LoadChosenTileLibrary(library, folders, name, settings.SceneScale, messages);
     }
 
     WorkPlanDesign design;
