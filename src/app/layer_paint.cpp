@@ -69,4 +69,35 @@ void PaintLayerReference(QPainter& painter, const QImage& picture, const QRegion
     painter.restore();
 }
 
+QImage IndexedIfFewColours(const QImage& picture)
+{
+    if (picture.format() != QImage::Format_ARGB32)
+        return picture;
+    QList<QRgb> table;
+    QImage indexed(picture.size(), QImage::Format_Indexed8);
+    if (indexed.isNull())
+        return picture;
+    QRgb last = 0;
+    int lastIndex = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        uchar* out = indexed.scanLine(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            if (lastIndex < 0 || in[x] != last) {
+                last = in[x];
+                lastIndex = int(table.indexOf(last));
+                if (lastIndex < 0) {
+                    if (table.size() == 256)
+                        return picture;
+                    lastIndex = int(table.size());
+                    table.append(last);
+                }
+            }
+            out[x] = uchar(lastIndex);
+        }
+    }
+    indexed.setColorTable(table);
+    return indexed;
+}
+
 } // namespace tess

@@ -24,4 +24,9 @@ void PaintClearLayerPart(QPainter& painter, QRgb colour, QSize size, const QRegi
 // The reference: the whole picture drawn under a clip to `exposed`.
 void PaintLayerReference(QPainter& painter, const QImage& picture, const QRegion& exposed, double scale, bool smooth);
 
+// A Format_ARGB32 picture of at most 256 distinct colours (the edge layer has three) as
+// Format_Indexed8 with exactly those colours in its table: a quarter of the memory, and the same
+// pixels when read or painted. Any other picture is returned as it is.
+QImage IndexedIfFewColours(const QImage& picture);
+
 } // namespace tess

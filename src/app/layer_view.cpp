@@ -37,6 +37,8 @@ QImage& LayerView::Pixels()
     if (bitmap_.isNull()) {
         bitmap_ = QImage(size_, QImage::Format_ARGB32);
         bitmap_.fill(QColor::fromRgba(clear_));
+    } else if (bitmap_.format() == QImage::Format_Indexed8) {
+        bitmap_ = bitmap_.convertToFormat(QImage::Format_ARGB32); // a packed picture cannot be drawn into
     }
     return bitmap_;
 }

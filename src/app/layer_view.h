@@ -24,8 +24,8 @@ public:
     // Shows `picture`, which should have the layer's size; shared, not copied. A null picture
     // brings back the clear colour.
     void SetBitmap(const QImage& picture);
-    // The pixels to draw into (Format_ARGB32 when made here), made of the clear colour on first
-    // use. After drawing call BitmapChanged().
+    // The pixels to draw into (Format_ARGB32 when made here, or unpacked from Format_Indexed8),
+    // made of the clear colour on first use. After drawing call BitmapChanged().
     QImage& Pixels();
     // The pixels as they are: null while the layer is all its clear colour.
     const QImage& Bitmap() const { return bitmap_; }

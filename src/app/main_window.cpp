@@ -4,6 +4,7 @@
 #include "app/auto_fill_all.h"
 #include "app/guide.h"
 #include "app/image_view.h"
+#include "app/layer_paint.h"
 #include "app/layer_view.h"
 #include "app/image_loader_window.h"
 #include "app/magnifier_window.h"
@@ -522,7 +523,8 @@ void MainWindow::ShowHistoryChange()
     }
     if (parts & kPartReadyPicture) {
         canvas_->RefLayer()->SetBitmap(doc_.SrcReadyBitmap);
-        canvas_->EdgeLayer()->SetBitmap(doc_.ReadyHasPicture ? EdgeLayerBitmap(doc_.SrcReadyBitmap) : QImage());
+        const QImage edges = doc_.ReadyHasPicture ? EdgeLayerBitmap(doc_.SrcReadyBitmap) : QImage();
+        canvas_->EdgeLayer()->SetBitmap(IndexedIfFewColours(edges)); // its three colours, a byte each
         auto* thumb = findChild<ImageView*>(QStringLiteral("Image_CropThumb"));
         thumb->Bitmap = doc_.ReadyHasPicture ? doc_.SrcReadyBitmap : QImage();
         thumb->BitmapChanged();
@@ -604,7 +606,7 @@ ProjectViewHooks MainWindow::MakeProjectHooks()
     h.RedrawVectorLayer = [this] { RedrawVectorLayer(); };
     h.ShowReference = [this](const QImage& ready, const QImage& edges) {
         canvas_->RefLayer()->SetBitmap(ready);
-        canvas_->EdgeLayer()->SetBitmap(edges);
+        canvas_->EdgeLayer()->SetBitmap(IndexedIfFewColours(edges)); // its three colours, a byte each
     };
     const auto thumb = [this](const char* name) {
         return [this, name](const QImage& picture) {

@@ -211,6 +211,39 @@ private slots:
         }
     }
 
+    void aPictureOfFewColoursIsPackedWithTheSamePixels()
+    {
+        // Edge-layer pixels: a frame of 0x01010101, edges, transparent elsewhere.
+        QImage edges(257, 190, QImage::Format_ARGB32);
+        edges.fill(0x01010101u);
+        for (int y = 1; y < edges.height() - 1; ++y)
+            for (int x = 1; x < edges.width() - 1; ++x)
+                edges.setPixel(x, y, (x / 9 + y / 4) % 5 == 0 || x == y ? 0xFF000000u : 0x00000000u);
+        const QImage packed = IndexedIfFewColours(edges);
+        QCOMPARE(packed.format(), QImage::Format_Indexed8);
+        QCOMPARE(packed.colorCount(), 3);
+        QCOMPARE(packed.convertToFormat(QImage::Format_ARGB32), edges);
+        for (double scale : {1.0, 0.5, 0.2}) {
+            const QRegion exposed(7, 5, int(200 * scale), int(150 * scale));
+            const QImage shown = Paint(PaintLayerPart, packed, exposed, scale, 0.6, QImage::Format_RGB32, 1.0);
+            const QImage expected = Paint(PaintLayerPart, edges, exposed, scale, 0.6, QImage::Format_RGB32, 1.0);
+            QVERIFY2(FirstDifference(shown, expected).isEmpty(), qPrintable(FirstDifference(shown, expected)));
+        }
+
+        // Drawing into a layer that shows a packed picture unpacks it first.
+        LayerView layer(QStringLiteral("layer"));
+        layer.SetBitmap(packed);
+        QCOMPARE(layer.Pixel(0, 0), 0x01010101u);
+        QCOMPARE(layer.Pixels().format(), QImage::Format_ARGB32);
+        QCOMPARE(layer.Pixels(), edges);
+
+        // More than 256 colours, or another format: the picture as it is.
+        const QImage many = TestPicture(64, 64, 3);
+        QCOMPARE(IndexedIfFewColours(many).cacheKey(), many.cacheKey());
+        const QImage premultiplied = edges.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(IndexedIfFewColours(premultiplied).cacheKey(), premultiplied.cacheKey());
+    }
+
     void pixelsAreMadeOnFirstUseAndPicturesAreShared()
     {
         LayerView layer(QStringLiteral("layer"));
