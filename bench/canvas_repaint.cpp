@@ -1,8 +1,9 @@
 // The main window's canvas on the largest project (8000 x 6000, 500 regions, 3,000 cells): a
 // repaint of the part in view (1600 x 1000 logical pixels) at the zooms of the Display Scale, the
 // four layers painted from their own pixels against the way the canvas painted them when it kept a
-// premultiplied copy of every layer (whole copies drawn under a clip), and the pictures and memory
-// the window holds once the project is loaded. Runs on Qt's offscreen platform.
+// premultiplied copy of every layer (whole copies drawn under a clip), a changed layer shown (the
+// copy was made anew on every change), and the pictures and memory the window holds once the
+// project is loaded. Runs on Qt's offscreen platform.
 #include "app/editor_canvas.h"
 #include "app/image_view.h"
 #include "app/layer_paint.h"
@@ -95,7 +96,12 @@ QRect ViewAt(Loaded& l, int percent)
     QCoreApplication::processEvents();
     LayerView* layer = w.canvas()->VectorLayer();
     const QPoint centre = layer->rect().center();
-    return QRect(centre - QPoint(kView.width() / 2, kView.height() / 2), kView).intersected(layer->rect());
+    const QRect view = QRect(centre - QPoint(kView.width() / 2, kView.height() / 2), kView).intersected(layer->rect());
+    // Once before timing: the first paint fills Qt's caches (glyphs, pens).
+    QImage device(view.size(), QImage::Format_ARGB32_Premultiplied);
+    w.canvas()->findChild<QWidget*>(QStringLiteral("Layout_canvas"))
+        ->render(&device, QPoint(), QRegion(view), QWidget::DrawChildren);
+    return view;
 }
 
 // The whole canvas as the window repaints it: the four layers and the paint surface (working lines,
@@ -160,6 +166,39 @@ void BM_LayersInView_Reference(benchmark::State& state)
     }
 }
 
+// A changed layer shown: the vector layer after a line was drawn, then the part in view painted.
+void BM_ShowChangedLayer(benchmark::State& state)
+{
+    Loaded& l = Project();
+    const QRect view = ViewAt(l, 100);
+    LayerView* layer = l.Window->canvas()->VectorLayer();
+    QImage device(view.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        layer->BitmapChanged();
+        device.fill(Qt::darkGray);
+        layer->render(&device, QPoint(), QRegion(view), QWidget::RenderFlags());
+        benchmark::DoNotOptimize(device.constBits());
+    }
+}
+
+// The same as before: every change made a premultiplied copy of the whole layer to paint from.
+void BM_ShowChangedLayer_Reference(benchmark::State& state)
+{
+    Loaded& l = Project();
+    const QRect view = ViewAt(l, 100);
+    LayerView* layer = l.Window->canvas()->VectorLayer();
+    QImage device(view.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        const QImage copy = layer->Bitmap().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        device.fill(Qt::darkGray);
+        QPainter painter(&device);
+        painter.translate(-view.topLeft());
+        PaintLayerReference(painter, copy, QRegion(view), 1.0, false);
+        painter.end();
+        benchmark::DoNotOptimize(device.constBits());
+    }
+}
+
 // What the loaded window holds: the distinct pictures of the window, its tool windows and the
 // document (shared ones once), and the process's memory, all in pictures of project size.
 void BM_LoadedWindowMemory(benchmark::State& state)
@@ -194,9 +233,12 @@ void BM_LoadedWindowMemory(benchmark::State& state)
 }
 
 BENCHMARK(BM_LoadedWindowMemory)->Iterations(1);
-BENCHMARK(BM_RepaintInView)->Arg(100)->Arg(50)->Arg(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayersInView)->Arg(100)->Arg(50)->Arg(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayersInView_Reference)->Arg(100)->Arg(50)->Arg(20)->Unit(benchmark::kMillisecond);
+// Qt spreads some painting over worker threads: the times are wall-clock times.
+BENCHMARK(BM_RepaintInView)->Arg(100)->Arg(50)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayersInView)->Arg(100)->Arg(50)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayersInView_Reference)->Arg(100)->Arg(50)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShowChangedLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShowChangedLayer_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
