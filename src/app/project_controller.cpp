@@ -192,6 +192,7 @@ bool ProjectController::LoadFrom(const QString& folder)
         auto lock = LockProjectFolder(folder);
         // The mosaic picture is made by the photo mosaic when it first draws.
         report = LoadProject(doc_, folder, ProjectLoadParts{true, true, false});
+        doc_.MosaicBitmap = QImage(); // the previous project's
         lock_ = std::move(lock);
     } catch (const tess::Error& e) {
         ReportError(QStringLiteral("Load"), e.message());
