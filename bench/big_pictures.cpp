@@ -1,6 +1,7 @@
 // Source pictures of the largest project (8000 x 6000): writing the two PNG files as the program
 // does now against the writer as it was (Qt's default PNG level, one picture after the other), and
 // the peak memory of each command-line command run on such a project in a child process.
+#include "base/file_group.h"
 #include "project/source_picture.h"
 
 #include <benchmark/benchmark.h>
@@ -198,25 +199,51 @@ void BM_SourceFiles_Reference(benchmark::State& state)
 {
     Original();
     Ready();
+    QTemporaryDir dir;
     for (auto _ : state) {
-        QByteArray org = ReferencePng(Original());
-        QByteArray ready = ReferencePng(Ready());
-        benchmark::DoNotOptimize(org.data());
-        benchmark::DoNotOptimize(ready.data());
+        const QByteArray org = ReferencePng(Original());
+        const QByteArray ready = ReferencePng(Ready());
+        tess::FileGroupCommit group(dir.filePath(QStringLiteral(".journal")));
+        group.Write(dir.filePath(QStringLiteral("mainsource_org.png")), org);
+        group.Write(dir.filePath(QStringLiteral("mainsource_Ready.png")), ready);
+        group.Commit();
     }
 }
 BENCHMARK(BM_SourceFiles_Reference)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// The original is a PNG already: its bytes are kept; the ready picture is written at the fast level.
+// Writes the source files into a fresh folder the way a save does now.
+void WriteSourceFiles(benchmark::State& state, const tess::PictureOrigin& origin)
+{
+    QTemporaryDir dir;
+    const QString org = dir.filePath(QStringLiteral("mainsource_org.png"));
+    const QString ready = dir.filePath(QStringLiteral("mainsource_Ready.png"));
+    for (auto _ : state) {
+        tess::FileGroupCommit group(dir.filePath(QStringLiteral(".journal")));
+        tess::AddSourcePictures(group, Original(), origin, org, Ready(), ready);
+        group.Commit();
+    }
+    state.counters["MB_written"] = double(QFileInfo(org).size() + QFileInfo(ready).size()) / (1024.0 * 1024.0);
+}
+
+// The original came from a PNG file: the file is copied as it is; the ready picture is encoded at
+// the fast level straight into its file.
 void BM_SourceFiles_PngOriginal(benchmark::State& state)
 {
-    OriginalFile();
-    Ready();
-    for (auto _ : state) {
-        const tess::SourcePictureFiles files = tess::EncodeSourcePictures(
-            Original(), OriginalFile(), QStringLiteral("org.png"), Ready(), QStringLiteral("ready.png"));
-        benchmark::DoNotOptimize(files.Ready.data());
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(OriginalFile()) != OriginalFile().size()) {
+        state.SkipWithError("cannot write the picture file");
+        return;
     }
+    f.close();
+    tess::PictureOrigin origin;
+    const QImage picture = tess::ReadSourcePicture(path, origin);
+    // The origin stands for the picture the benchmark hands in (the same pixels).
+    origin.PictureKey = Original().cacheKey();
+    Ready();
+    WriteSourceFiles(state, origin);
+    benchmark::DoNotOptimize(picture.constBits());
 }
 BENCHMARK(BM_SourceFiles_PngOriginal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -225,11 +252,7 @@ void BM_SourceFiles_Encoded(benchmark::State& state)
 {
     Original();
     Ready();
-    for (auto _ : state) {
-        const tess::SourcePictureFiles files = tess::EncodeSourcePictures(
-            Original(), QByteArray(), QStringLiteral("org.png"), Ready(), QStringLiteral("ready.png"));
-        benchmark::DoNotOptimize(files.Ready.data());
-    }
+    WriteSourceFiles(state, tess::PictureOrigin());
 }
 BENCHMARK(BM_SourceFiles_Encoded)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
