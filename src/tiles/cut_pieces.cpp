@@ -19,6 +19,9 @@ constexpr double kMinPieceEdge = 0.3;
 // The smallest piece kept at all (for a region that would otherwise get nothing): well above what
 // Box2D refuses (kMinPolygonArea is a quarter of a cell-plan unit squared).
 constexpr double kMinKeptArea = 1.0;
+// The seam left between the convex parts of one concave cut, cell-plan units: far above the
+// rounding of 32-bit world coordinates (about 1e-4 units here), far below anything one can see.
+constexpr double kPartSeam = 0.04;
 
 Polygon PolyLoop(const Poly& p)
 {
@@ -117,11 +120,12 @@ CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, 
         }
         std::vector<Polygon> convex = ConvexPieces(cut, kMaxCutPieceVertices, kMinPieceEdge, tileArea * 0.002);
         if (convex.size() > 1) {
-            // A concave cut goes in as convex parts with the spacing between them, as separate
-            // pieces of the tile: parts that touched would count as overlapping by the filler's rule.
+            // A concave cut goes in as convex parts of one piece of the tile, a hair apart: parts
+            // that touched could overlap by a rounding error once stored as 32-bit floats, and the
+            // filler's rule would flag them.
             std::vector<Polygon> apart;
             for (const Polygon& part : convex)
-                for (Polygon& q : ConvexPieces(Offset({part}, -params.Spacing / 2, kArcTolerance), kMaxCutPieceVertices,
+                for (Polygon& q : ConvexPieces(Offset({part}, -kPartSeam / 2, kArcTolerance), kMaxCutPieceVertices,
                                                kMinPieceEdge, tileArea * 0.002))
                     apart.push_back(std::move(q));
             convex = std::move(apart);
