@@ -83,16 +83,45 @@ Box BoxOf(const Polygons& ps)
 
 } // namespace
 
+Polygons SplitCut(const Polygons& cut, const TileFrame& frame, double tileArea, double minArea,
+                  std::vector<CutPiece>& out, CutPiece* small)
+{
+    Polygons kept;
+    std::vector<Polygon> convex = ConvexPieces(cut, kMaxCutPieceVertices, kMinPieceEdge, tileArea * 0.002);
+    if (convex.size() > 1) {
+        // A concave cut goes in as convex parts of one piece of the tile, a hair apart: parts
+        // that touched could overlap by a rounding error once stored as 32-bit floats, and the
+        // filler's rule would flag them.
+        std::vector<Polygon> apart;
+        for (const Polygon& part : convex)
+            for (Polygon& q : ConvexPieces(Offset({part}, -kPartSeam / 2, kArcTolerance), kMaxCutPieceVertices,
+                                           kMinPieceEdge, tileArea * 0.002))
+                apart.push_back(std::move(q));
+        convex = std::move(apart);
+    }
+    for (Polygon& piece : convex) {
+        const double a = SignedArea(piece);
+        if (a >= minArea) {
+            kept.push_back(piece);
+            out.push_back({std::move(piece), frame, a});
+        } else if (small && a > small->Area && a >= kMinKeptArea) {
+            *small = {std::move(piece), frame, a};
+        }
+    }
+    return kept;
+}
+
 CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, const std::vector<TileFrame>& places,
-                    const CutParams& params, FillPoll* poll)
+                    const CutParams& params, FillPoll* poll, const std::vector<CutPiece>& laid)
 {
     CutResult result;
-    const double grow = params.Spacing + kArcTolerance;
     Polygons tiles;
-    tiles.reserve(whole.size());
+    tiles.reserve(whole.size() + laid.size());
     for (const PlacedTile& t : whole)
         tiles.push_back(PolyLoop(t.poly));
-    const Polygons left = tiles.empty() ? room : Subtract(room, Offset(tiles, grow, kArcTolerance));
+    for (const CutPiece& p : laid)
+        tiles.push_back(p.Outline);
+    const Polygons left = tiles.empty() ? room : Subtract(room, OffsetMitred(tiles, params.Spacing));
 
     // The places as polygons with their boxes, made once.
     struct Place {
@@ -112,34 +141,11 @@ CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, 
     // Keeps the cut of one place: a whole tile, or its convex pieces of the minimum size (the
     // largest smaller one is remembered for a region that would get nothing). Returns what was kept.
     auto keep = [&](const Polygons& cut, double area, const Poly& poly, const TileFrame& frame) {
-        Polygons kept;
-        if (area >= tileArea * (1.0 - 1e-6)) {
+        if (area >= tileArea * kWholeCutShare) {
             result.WholeTiles.push_back({poly, frame.centre, frame.angle});
-            kept.push_back(PolyLoop(poly));
-            return kept;
+            return Polygons{PolyLoop(poly)};
         }
-        std::vector<Polygon> convex = ConvexPieces(cut, kMaxCutPieceVertices, kMinPieceEdge, tileArea * 0.002);
-        if (convex.size() > 1) {
-            // A concave cut goes in as convex parts of one piece of the tile, a hair apart: parts
-            // that touched could overlap by a rounding error once stored as 32-bit floats, and the
-            // filler's rule would flag them.
-            std::vector<Polygon> apart;
-            for (const Polygon& part : convex)
-                for (Polygon& q : ConvexPieces(Offset({part}, -kPartSeam / 2, kArcTolerance), kMaxCutPieceVertices,
-                                               kMinPieceEdge, tileArea * 0.002))
-                    apart.push_back(std::move(q));
-            convex = std::move(apart);
-        }
-        for (Polygon& piece : convex) {
-            const double a = SignedArea(piece);
-            if (a >= params.MinArea) {
-                kept.push_back(piece);
-                result.Pieces.push_back({std::move(piece), frame, a});
-            } else if (a > bestSmall.Area && a >= kMinKeptArea) {
-                bestSmall = {std::move(piece), frame, a};
-            }
-        }
-        return kept;
+        return SplitCut(cut, frame, tileArea, params.MinArea, result.Pieces, &bestSmall);
     };
 
     std::vector<Polygons> parts = Components(left);
@@ -175,7 +181,7 @@ CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, 
             Polygons part = std::move(todo.front());
             todo.pop_front();
             const double partArea = Area(part);
-            const bool nothingYet = whole.empty() && result.Pieces.empty() && result.WholeTiles.empty();
+            const bool nothingYet = whole.empty() && laid.empty() && result.Pieces.empty() && result.WholeTiles.empty();
             const double floor = params.KeepOneIfEmpty && nothingYet ? std::max(bestSmall.Area, kMinKeptArea) : params.MinArea;
             if (partArea < floor)
                 continue;
@@ -241,11 +247,11 @@ CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, 
             const Polygons kept = keep(bestCut, bestArea, candidates[size_t(best)].first, candidates[size_t(best)].second);
             if (kept.empty())
                 continue;
-            for (Polygons& c : Components(Subtract(part, Offset(kept, grow, kArcTolerance))))
+            for (Polygons& c : Components(Subtract(part, OffsetMitred(kept, params.Spacing))))
                 todo.push_back(std::move(c));
         }
     }
-    if (params.KeepOneIfEmpty && whole.empty() && result.Pieces.empty() && result.WholeTiles.empty() &&
+    if (params.KeepOneIfEmpty && whole.empty() && laid.empty() && result.Pieces.empty() && result.WholeTiles.empty() &&
         bestSmall.Area > 0.0)
         result.Pieces.push_back(std::move(bestSmall));
     return result;
