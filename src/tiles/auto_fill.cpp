@@ -189,6 +189,23 @@ RegionPacking AutoFiller::Pack(const TcrackRegion& region, int k, const AutoFill
             packing.Tiles.push_back(WholePlacement(t));
         for (const CutPiece& piece : cut.Pieces)
             packing.Tiles.push_back(PiecePlacement(piece, lattice_->Base, params_));
+        if (cp.PlacesApart) {
+            // The gap pass over what the slots left (pockets a dropped sliver or a split left).
+            std::vector<PlacedTile> whole = *tiles;
+            whole.insert(whole.end(), cut.WholeTiles.begin(), cut.WholeTiles.end());
+            CutParams gp = cp;
+            gp.PlacesApart = false;
+            const CutResult gaps = CutToRoom(room, whole, places, gp, &poll, cut.Pieces);
+            if (gaps.Stopped || poll.Stopped()) {
+                packing.Tiles.clear();
+                packing.Cancelled = true;
+                return packing;
+            }
+            for (const PlacedTile& t : gaps.WholeTiles)
+                packing.Tiles.push_back(WholePlacement(t));
+            for (const CutPiece& piece : gaps.Pieces)
+                packing.Tiles.push_back(PiecePlacement(piece, lattice_->Base, params_));
+        }
     }
     return packing;
 }

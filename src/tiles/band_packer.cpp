@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tess::fill {
 
@@ -17,6 +15,8 @@ constexpr double kButtMin = 0.9;
 constexpr double kButtMax = 2.1;
 // A guard on the number of rows (each row lays at least one piece or ends the packing).
 constexpr int kMaxRows = 4000;
+// Notches narrower than twice this share of a row's depth are smoothed over in the loops walked.
+constexpr double kOpening = 0.1;
 
 Vec V(PointD p) { return {p.x, p.y}; }
 PointD P(Vec v) { return {v.x, v.y}; }
@@ -133,7 +133,7 @@ public:
     BandPacking Run()
     {
         Polygons free = room_;
-        const double opening = 0.25 * b_;
+        const double opening = kOpening * b_;
         for (int row = 0; row < kMaxRows; ++row) {
             if (Area(free) < minArea_)
                 break;
@@ -307,7 +307,12 @@ private:
                 else
                     next = {walk.At(e + g_ / 2), along};
             }
-            LayTile(free, s, t, prev, next);
+            // How far the loop bulges out past the tile's chord between its ends.
+            double bulge = 0.0;
+            const Vec n{-t.y, t.x};
+            for (double d = u; d < e; d += std::max(0.5, (e - u) / 16))
+                bulge = std::max(bulge, -Dot(walk.At(d) - s, n));
+            LayTile(free, s, t, prev, next, std::min(bulge, g_));
             if (last)
                 break;
             prev = next;
@@ -345,7 +350,7 @@ private:
         rowGrown_.push_back({std::move(grown), box});
     }
 
-    void LayTile(const Polygons& free, Vec s, Vec t, const CutLine& prev, const CutLine& next)
+    void LayTile(const Polygons& free, Vec s, Vec t, const CutLine& prev, const CutLine& next, double bulge)
     {
         const double angle = std::atan2(t.y, t.x);
         const Vec nrm{-t.y, t.x};
@@ -358,7 +363,6 @@ private:
         const double whole = tileArea_ * kWholeCutShare;
         const Polygons cut = Cut(free, q);
         const double area = Area(cut);
-        if (std::getenv("BAND_DEBUG")) std::fprintf(stderr, "tile q %.6f cut %.6f free %.6f\n", std::fabs(SignedArea(q)) / tileArea_, area / tileArea_, Area(Intersect(free, {q})) / tileArea_);
         {
             // A tile that fits whole is laid whole, a little inward if the room's edge shaves it,
             // and even past the cut toward the next tile (which the next tile then keeps clear of).
@@ -376,10 +380,27 @@ private:
                 }
             }
         }
-        out_.Stations.push_back({centre, tileAngle});
-        if (area < minArea_)
+        // A cut tile moves out to the loop where it bulges past the tile's chord.
+        Vec at = centre;
+        Polygons best = cut;
+        double bestArea = area;
+        if (bulge > 1e-3) {
+            const Vec c = centre - bulge * nrm;
+            const Polygon mq = Slab(Placed(lat_.Base, c, tileAngle), prev, next);
+            if (!mq.empty()) {
+                Polygons moved = Cut(free, mq);
+                const double ma = Area(moved);
+                if (ma > bestArea) {
+                    bestArea = ma;
+                    best = std::move(moved);
+                    at = c;
+                }
+            }
+        }
+        out_.Stations.push_back({at, tileAngle});
+        if (bestArea < minArea_)
             return;
-        Keep(SplitCut(cut, {centre, tileAngle}, tileArea_, minArea_, out_.Pieces));
+        Keep(SplitCut(best, {at, tileAngle}, tileArea_, minArea_, out_.Pieces));
     }
 
     const AutoFiller::Lattice& lat_;

@@ -203,24 +203,44 @@ CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, 
                 }
             }
             if (std::isfinite(nearest)) {
-                const double c = std::cos(angle), s = std::sin(angle);
-                double u0 = kInf, u1 = -kInf, v0 = kInf, v1 = -kInf;
-                for (const Polygon& loop : part)
-                    for (const PointD& q : loop) {
-                        const Vec r = Rotated({q.x, q.y}, c, -s);
-                        u0 = std::min(u0, r.x);
-                        u1 = std::max(u1, r.x);
-                        v0 = std::min(v0, r.y);
-                        v1 = std::max(v1, r.y);
+                // Turned like the nearest station, and along the part's longest edge; from each
+                // corner of the part's box in that frame, and a few lattice steps from one.
+                double longest = 0.0, edgeAngle = angle;
+                const Polygon& outer = part.front();
+                for (size_t i = 0; i < outer.size(); ++i) {
+                    const PointD p = outer[i], q = outer[(i + 1) % outer.size()];
+                    const double len = std::hypot(q.x - p.x, q.y - p.y);
+                    if (len > longest) {
+                        longest = len;
+                        edgeAngle = std::atan2(q.y - p.y, q.x - p.x);
                     }
+                }
                 const Poly& b = params.Base;
-                const double w = b.hi.x - b.lo.x + params.Spacing, h = b.hi.y - b.lo.y + params.Spacing;
-                const int nu = std::min(3, int(std::ceil((u1 - u0) / w))), nv = std::min(3, int(std::ceil((v1 - v0) / h)));
-                for (int j = 0; j < nv; ++j)
-                    for (int i = 0; i < nu; ++i) {
-                        const Vec at = Rotated({u0 - b.lo.x + i * w, v0 - b.lo.y + j * h}, c, s);
-                        candidates.emplace_back(Placed(b, at, angle), TileFrame{at, angle});
-                    }
+                const double bw = b.hi.x - b.lo.x, bh = b.hi.y - b.lo.y;
+                for (double turn : {angle, edgeAngle}) {
+                    const double c = std::cos(turn), s = std::sin(turn);
+                    double u0 = kInf, u1 = -kInf, v0 = kInf, v1 = -kInf;
+                    for (const Polygon& loop : part)
+                        for (const PointD& q : loop) {
+                            const Vec r = Rotated({q.x, q.y}, c, -s);
+                            u0 = std::min(u0, r.x);
+                            u1 = std::max(u1, r.x);
+                            v0 = std::min(v0, r.y);
+                            v1 = std::max(v1, r.y);
+                        }
+                    auto add = [&](double u, double v) {
+                        const Vec at = Rotated({u - b.lo.x, v - b.lo.y}, c, s);
+                        candidates.emplace_back(Placed(b, at, turn), TileFrame{at, turn});
+                    };
+                    const double w = bw + params.Spacing, h = bh + params.Spacing;
+                    const int nu = std::min(3, int(std::ceil((u1 - u0) / w))), nv = std::min(3, int(std::ceil((v1 - v0) / h)));
+                    for (int j = 0; j < nv; ++j)
+                        for (int i = 0; i < nu; ++i)
+                            add(u0 + i * w, v0 + j * h);
+                    add(u1 - bw, v0);
+                    add(u0, v1 - bh);
+                    add(u1 - bw, v1 - bh);
+                }
             }
             // Best first by a cheap bound (the tile cut to the part's box), so most candidates
             // are passed over without clipping.
