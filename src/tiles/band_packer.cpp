@@ -12,7 +12,7 @@ namespace {
 constexpr double kCornerTurn = 0.5;
 // Corners turning between these (radians) are butt-jointed, the others mitred.
 constexpr double kButtMin = 0.9;
-constexpr double kButtMax = 2.1;
+constexpr double kButtMax = 2.8;
 // A guard on the number of rows (each row lays at least one piece or ends the packing).
 constexpr int kMaxRows = 4000;
 // Notches narrower than twice this share of a row's depth are smoothed over in the loops walked.
@@ -242,7 +242,7 @@ private:
                 const Vec n{-out.y, out.x};
                 j.line = {c + (b_ + g_ / 2) * n, -1.0 * n};
                 j.before = (b_ + g_) / std::sin(t);
-                j.after = t < kPi / 2 ? -b_ / std::tan(t) : 0.0;
+                j.after = t < kPi / 2 ? -std::min(b_ / std::tan(t), a_ / 2) : 0.0;
             } else {
                 j.line = {c, Unit(in + out)};
                 j.before = j.after = std::min(a_, g_ / 2 / std::max(std::cos(t / 2), 0.05));
@@ -284,8 +284,9 @@ private:
             if (x0 < 0.0 && u == u0) {
                 // The first tile reaches back past the corner (an obtuse one), its outer edge
                 // continuing the run's first chord.
+                // Turned like a whole tile's length of the run, not like the stub past the corner.
+                t = Unit(walk.At(walk.ChordEnd(u, a_, cap)) - walk.At(u));
                 e = walk.ChordEnd(u, a_ + x0, cap);
-                t = Unit(walk.At(e) - walk.At(u));
                 s = walk.At(u) + x0 * t;
             } else {
                 e = walk.ChordEnd(u, a_, cap);
