@@ -813,9 +813,9 @@ void KeyPages(Sheet& s, const Prepared& prep, const WorkPlanDesign& design, int 
     std::vector<KeyColumn> columns;
     if (prep.HasKey) {
         columns = {{QStringLiteral("Code"), 12, Qt::AlignHCenter}, {QStringLiteral("Tile"), 12, Qt::AlignHCenter},
-                   {QStringLiteral("Name"), 42, Qt::AlignLeft},    {QStringLiteral("Colour"), 20, Qt::AlignLeft},
-                   {QStringLiteral("Count"), 16, Qt::AlignRight},  {QStringLiteral("Cut"), 14, Qt::AlignRight},
-                   {QStringLiteral("Needed"), 16, Qt::AlignRight}, {QStringLiteral("Order"), 16, Qt::AlignRight},
+                   {QStringLiteral("Name"), 34, Qt::AlignLeft},    {QStringLiteral("Colour"), 18, Qt::AlignLeft},
+                   {QStringLiteral("Count"), 13, Qt::AlignRight},  {QStringLiteral("Cut"), 11, Qt::AlignRight},
+                   {QStringLiteral("Needed"), 14, Qt::AlignRight}, {QStringLiteral("Order"), 13, Qt::AlignRight},
                    {QStringLiteral("Cost raw $"), 22, Qt::AlignRight}, {QStringLiteral("Cost done $"), 22, Qt::AlignRight},
                    {QStringLiteral("Weight kg"), 20, Qt::AlignRight}};
     } else {
@@ -873,8 +873,10 @@ void KeyPages(Sheet& s, const Prepared& prep, const WorkPlanDesign& design, int 
                                       ? QStringLiteral(", ordered in packs of %1 tiles").arg(prep.Key.PackSize)
                                       : QString();
             s.Text({kMarginSide, kMarginTop + 6.0},
-                   QStringLiteral("The code printed in each cell is the colour's code in this key. Needed: whole "
-                                  "tiles + cut pieces / %1, plus %2 % waste%3.")
+                   QStringLiteral("The code printed in each cell is the colour's code in this key."),
+                   Qt::AlignLeft | Qt::AlignTop);
+            s.Text({kMarginSide, kMarginTop + 10.5},
+                   QStringLiteral("Needed: whole tiles + cut pieces / %1, plus %2 % waste%3.")
                        .arg(prep.Key.PiecesPerTile)
                        .arg(Num(prep.Key.WastePercent, 1), packs),
                    Qt::AlignLeft | Qt::AlignTop);
