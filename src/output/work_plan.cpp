@@ -876,7 +876,7 @@ void KeyPages(Sheet& s, const Prepared& prep, const WorkPlanDesign& design, int 
                    QStringLiteral("The code printed in each cell is the colour's code in this key."),
                    Qt::AlignLeft | Qt::AlignTop);
             s.Text({kMarginSide, kMarginTop + 10.5},
-                   QStringLiteral("Needed: whole tiles + cut pieces / %1, plus %2 % waste%3.")
+                   QStringLiteral("Needed: whole tiles + cut pieces / %1 (a larger piece takes a tile), plus %2 % waste%3.")
                        .arg(prep.Key.PiecesPerTile)
                        .arg(Num(prep.Key.WastePercent, 1), packs),
                    Qt::AlignLeft | Qt::AlignTop);
