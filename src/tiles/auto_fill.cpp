@@ -191,10 +191,12 @@ RegionPacking AutoFiller::Pack(const TcrackRegion& region, int k, const AutoFill
         }
         for (const PlacedTile& t : cut.WholeTiles)
             packing.Tiles.push_back(WholePlacement(t));
-        for (const CutPiece& piece : cut.Pieces)
-            packing.Tiles.push_back(PiecePlacement(piece, lattice_->Base, params_));
-        if (cp.PlacesApart) {
-            // The gap pass over what the slots left (pockets a dropped sliver or a split left).
+        if (!cp.PlacesApart) {
+            for (const CutPiece& piece : cut.Pieces)
+                packing.Tiles.push_back(PiecePlacement(piece, lattice_->Base, params_));
+        } else {
+            // The gap pass over what the slots left (pockets a dropped sliver or a split left),
+            // then the slivers still left go to the pieces beside them.
             std::vector<PlacedTile> whole = *tiles;
             whole.insert(whole.end(), cut.WholeTiles.begin(), cut.WholeTiles.end());
             CutParams gp = cp;
@@ -207,7 +209,11 @@ RegionPacking AutoFiller::Pack(const TcrackRegion& region, int k, const AutoFill
             }
             for (const PlacedTile& t : gaps.WholeTiles)
                 packing.Tiles.push_back(WholePlacement(t));
-            for (const CutPiece& piece : gaps.Pieces)
+            whole.insert(whole.end(), gaps.WholeTiles.begin(), gaps.WholeTiles.end());
+            std::vector<CutPiece> pieces = cut.Pieces;
+            pieces.insert(pieces.end(), gaps.Pieces.begin(), gaps.Pieces.end());
+            AbsorbSlivers(room, whole, pieces, gp);
+            for (const CutPiece& piece : pieces)
                 packing.Tiles.push_back(PiecePlacement(piece, lattice_->Base, params_));
         }
     }
