@@ -13,6 +13,8 @@ namespace {
 constexpr double kMinSliver = 1.0;
 // A new cut must hold this share of a tile more than the piece it replaces.
 constexpr double kMinGain = 0.01;
+// Rounds of absorbing at most.
+constexpr int kRounds = 3;
 
 Polygon PolyLoop(const Poly& p)
 {
@@ -66,8 +68,10 @@ Vec Centroid(const Polygons& ps)
 
 } // namespace
 
-int AbsorbSlivers(const Polygons& room, const std::vector<PlacedTile>& whole, std::vector<CutPiece>& pieces,
-                  const CutParams& params)
+namespace {
+
+int AbsorbRound(const Polygons& room, const std::vector<PlacedTile>& whole, std::vector<CutPiece>& pieces,
+                const CutParams& params)
 {
     if (pieces.empty())
         return 0;
@@ -154,6 +158,22 @@ int AbsorbSlivers(const Polygons& room, const std::vector<PlacedTile>& whole, st
             ++replaced;
             break;
         }
+    }
+    return replaced;
+}
+
+} // namespace
+
+int AbsorbSlivers(const Polygons& room, const std::vector<PlacedTile>& whole, std::vector<CutPiece>& pieces,
+                  const CutParams& params)
+{
+    // A piece moved toward one sliver may leave another behind it: a few rounds.
+    int replaced = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const int n = AbsorbRound(room, whole, pieces, params);
+        replaced += n;
+        if (n == 0)
+            break;
     }
     return replaced;
 }
