@@ -15,6 +15,8 @@ constexpr double kMinSliver = 1.0;
 constexpr double kMinGain = 0.01;
 // Rounds of absorbing at most.
 constexpr int kRounds = 3;
+// Cut pieces are tried moved this many spacings (and twice as far) along their tile's axes.
+constexpr double kGrowStep = 1.0;
 
 Polygon PolyLoop(const Poly& p)
 {
@@ -162,6 +164,76 @@ int AbsorbRound(const Polygons& room, const std::vector<PlacedTile>& whole, std:
     return replaced;
 }
 
+// Every cut piece whose tile, moved a little along its axes, would hold more of what the others
+// leave is cut again from there.
+int GrowRound(const Polygons& room, const std::vector<PlacedTile>& whole, std::vector<CutPiece>& pieces,
+              const CutParams& params)
+{
+    const double g = params.Spacing;
+    const double tileArea = PolyArea(params.Base);
+    const Poly& b = params.Base;
+    const double reach = std::max(b.hi.x - b.lo.x, b.hi.y - b.lo.y) / 2 + 2 * g;
+    Polygons wholeLoops;
+    std::vector<Box> wholeBoxes;
+    for (const PlacedTile& t : whole) {
+        wholeLoops.push_back(PolyLoop(t.poly));
+        wholeBoxes.push_back(BoxOf({wholeLoops.back()}));
+    }
+    // Only pieces beside some room left (beyond the spacing from everything) can gain.
+    Polygons all = wholeLoops;
+    for (const CutPiece& p : pieces)
+        all.push_back(p.Outline);
+    std::vector<Box> leftBoxes;
+    for (const Polygons& part : Components(Subtract(room, OffsetMitred(all, g))))
+        if (Area(part) >= kMinGain * tileArea / 4)
+            leftBoxes.push_back(BoxOf(part));
+    int replaced = 0;
+    const size_t count = pieces.size();
+    for (size_t i = 0; i < count; ++i) {
+        const CutPiece q = pieces[i];
+        const Box own = BoxOf({q.Outline}).Grown(2 * g);
+        if (std::none_of(leftBoxes.begin(), leftBoxes.end(), [&](const Box& l) { return l.Meets(own); }))
+            continue;
+        const Box zone = BoxOf({PolyLoop(Placed(b, q.Frame.centre, q.Frame.angle))}).Grown(reach);
+        Polygons others;
+        for (size_t w = 0; w < wholeLoops.size(); ++w)
+            if (wholeBoxes[w].Meets(zone))
+                others.push_back(wholeLoops[w]);
+        for (size_t j = 0; j < pieces.size(); ++j)
+            if (j != i && BoxOf({pieces[j].Outline}).Meets(zone))
+                others.push_back(pieces[j].Outline);
+        Polygons avail = Intersect(room, {zone.Loop()});
+        if (!others.empty())
+            avail = Subtract(avail, OffsetMitred(others, g));
+        const double c = std::cos(q.Frame.angle), s = std::sin(q.Frame.angle);
+        double bestKept = q.Area + kMinGain * tileArea;
+        std::vector<CutPiece> best;
+        for (double step : {kGrowStep * g})
+            for (Vec dir : {Vec{1, 0}, Vec{-1, 0}, Vec{0, 1}, Vec{0, -1}}) {
+                const TileFrame frame{q.Frame.centre + Rotated(step * dir, c, s), q.Frame.angle};
+                const Polygons cut = Intersect(avail, {PolyLoop(Placed(b, frame.centre, frame.angle))});
+                if (Area(cut) <= bestKept)
+                    continue;
+                std::vector<CutPiece> made;
+                SplitCut(cut, frame, tileArea, params.MinArea, made);
+                double kept = 0.0;
+                for (const CutPiece& m : made)
+                    kept += m.Area;
+                if (kept > bestKept) {
+                    bestKept = kept;
+                    best = std::move(made);
+                }
+            }
+        if (best.empty())
+            continue;
+        pieces[i] = std::move(best.front());
+        for (size_t m = 1; m < best.size(); ++m)
+            pieces.push_back(std::move(best[m]));
+        ++replaced;
+    }
+    return replaced;
+}
+
 } // namespace
 
 int AbsorbSlivers(const Polygons& room, const std::vector<PlacedTile>& whole, std::vector<CutPiece>& pieces,
@@ -175,6 +247,7 @@ int AbsorbSlivers(const Polygons& room, const std::vector<PlacedTile>& whole, st
         if (n == 0)
             break;
     }
+    replaced += GrowRound(room, whole, pieces, params);
     return replaced;
 }
 
