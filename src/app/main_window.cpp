@@ -309,14 +309,14 @@ QWidget* MainWindow::BuildLeftPanel()
     struct ToolButton {
         const char* caption;
         const char* name;
-        int mode;
+        Tool mode;
     };
     const ToolButton toolButtons[] = {
-        {"Spline", "Button_Spline", kToolSpline},       {"Polyline", "Button_Polyline", kToolPolyline},
-        {"Tearer", "Button_Tearer", kToolTearer},       {"ClosedSP", "Button_ClosedSP", kToolClosedSP},
-        {"Polygon", "Button_Polygon", kToolPolygon},    {"Ellipse", "Button_Ellipse", kToolEllipse},
-        {"", "Button_Magnifier", kToolMagnifier},       {"Line", "Button_LinePicker", kToolLinePicker},
-        {"Region", "Button_RegionPicker", kToolRegionPicker},
+        {"Spline", "Button_Spline", Tool::Spline},    {"Polyline", "Button_Polyline", Tool::Polyline},
+        {"Tearer", "Button_Tearer", Tool::Tearer},    {"ClosedSP", "Button_ClosedSP", Tool::ClosedSP},
+        {"Polygon", "Button_Polygon", Tool::Polygon}, {"Ellipse", "Button_Ellipse", Tool::Ellipse},
+        {"", "Button_Magnifier", Tool::Magnifier},    {"Line", "Button_LinePicker", Tool::LinePicker},
+        {"Region", "Button_RegionPicker", Tool::RegionPicker},
     };
     int slot = 0;
     for (const ToolButton& t : toolButtons) {
@@ -326,23 +326,27 @@ QWidget* MainWindow::BuildLeftPanel()
         b->setFocusPolicy(Qt::NoFocus);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        if (t.mode == kToolMagnifier) {
+        if (t.mode == Tool::Magnifier) {
             b->setIcon(MagnifierIcon());
             b->setToolButtonStyle(Qt::ToolButtonIconOnly);
             b->setToolTip(QStringLiteral("Magnifier"));
         } else {
             b->setText(QLatin1String(t.caption));
         }
-        tools_->addButton(b, t.mode);
+        tools_->addButton(b, ToolId(t.mode));
         // The two pickers get a row of their own below the pen tools.
-        const int row = t.mode == kToolLinePicker || t.mode == kToolRegionPicker ? 5 : 2 + slot / 3;
-        const int col = t.mode == kToolLinePicker ? 0 : t.mode == kToolRegionPicker ? 1 : slot % 3;
+        const int row = t.mode == Tool::LinePicker || t.mode == Tool::RegionPicker ? 5 : 2 + slot / 3;
+        const int col = t.mode == Tool::LinePicker ? 0 : t.mode == Tool::RegionPicker ? 1 : slot % 3;
         vt->addWidget(b, row, col);
-        if (t.mode != kToolLinePicker && t.mode != kToolRegionPicker)
+        if (t.mode != Tool::LinePicker && t.mode != Tool::RegionPicker)
             ++slot;
     }
-    tools_->button(settings_.ToolMode)->setChecked(true);
-    connect(tools_, &QButtonGroup::idClicked, this, &MainWindow::ChooseTool);
+    tools_->button(ToolId(settings_.ToolMode))->setChecked(true);
+    // The buttons' ids are the tools' numbers.
+    connect(tools_, &QButtonGroup::idClicked, this, [this](int id) {
+        if (const std::optional<Tool> tool = ToolFromId(id))
+            ChooseTool(*tool);
+    });
 
     QPushButton* delLine = MakeButton(QStringLiteral("Del Line"), QStringLiteral("Button_DelLine"), vectorTool);
     QPushButton* trim = MakeButton(QStringLiteral("Trim All"), QStringLiteral("Button_TrimAll"), vectorTool);
@@ -535,7 +539,7 @@ void MainWindow::ShowHistoryChange()
     }
     if (parts & kPartWorkingLines) {
         // A step may bring back the tool its line was drawn with.
-        if (QAbstractButton* b = tools_->button(editor_.ToolMode()))
+        if (QAbstractButton* b = tools_->button(ToolId(editor_.ToolMode())))
             b->setChecked(true);
     }
     UpdateCountLabel();
@@ -793,10 +797,10 @@ void MainWindow::Apply(const EditorUpdate& update)
         RepaintSurface();
 }
 
-void MainWindow::ChooseTool(int mode)
+void MainWindow::ChooseTool(Tool mode)
 {
     Run(QStringLiteral("Tool"), QString(), [&] { Apply(editor_.SetToolMode(mode)); });
-    if (QAbstractButton* b = tools_->button(editor_.ToolMode()))
+    if (QAbstractButton* b = tools_->button(ToolId(editor_.ToolMode())))
         b->setChecked(true);
 }
 

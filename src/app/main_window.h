@@ -81,8 +81,8 @@ public:
     // Repaints the paint surface (working lines, guide, selected regions).
     void RepaintSurface();
 
-    // Tool buttons: chooses a tool mode (kToolLinePicker ... kToolMagnifier).
-    void ChooseTool(int mode);
+    // Tool buttons: chooses a tool mode (Tool::LinePicker ... Tool::Magnifier).
+    void ChooseTool(Tool mode);
 
     // Commands of the buttons.
     void SavePicClick();

@@ -178,7 +178,7 @@ private slots:
 
         QVERIFY(Action(w, "Action_Spline")->isChecked());
         Action(w, "Action_Polyline")->trigger();
-        QCOMPARE(w.settings().ToolMode, kToolPolyline);
+        QCOMPARE(w.settings().ToolMode, Tool::Polyline);
         QVERIFY(w.findChild<QAbstractButton*>(QStringLiteral("Button_Polyline"))->isChecked());
         QVERIFY(Action(w, "Action_Polyline")->isChecked());
         QVERIFY(!Action(w, "Action_Spline")->isChecked());
