@@ -103,7 +103,8 @@ KeyModifiers ToModifiers(Qt::KeyboardModifiers m) { return KeyModifiers{m.testFl
 } // namespace
 
 MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* parent)
-    : QMainWindow(parent), editor_(doc_, settings_), prompts_(std::move(prompts))
+    : QMainWindow(parent), session_(settings_), doc_(session_.Doc()), editor_(session_.Tools()),
+      prompts_(std::move(prompts))
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QLatin1String(kProductName));
@@ -136,7 +137,7 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
 
     // Tool windows are created hidden, as children so that they stay in front of this window:
     // the new-project dialog and the image loader first.
-    projects_ = new ProjectController(doc_, settings_, folders_, prompts_, std::move(projectPrompts), MakeProjectHooks(),
+    projects_ = new ProjectController(session_, settings_, folders_, prompts_, std::move(projectPrompts), MakeProjectHooks(),
                                       this);
     preview_ = new RegionPreviewWindow(prompts_, this);
     magnifier_ = new MagnifierWindow(doc_.Network, settings_.DisplayOption, this);
@@ -146,21 +147,16 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
     tileMaker_->setWindowFlag(Qt::Window);
     connect(tileMaker_, &TileMosaicMaker::Messages, this,
             [this](const QStringList& lines) { memo_->appendPlainText(lines.join(QLatin1Char('\n'))); });
-    tileMaker_->AttachDocument(doc_.Plan, doc_.SrcReadyBitmap, canvas_->MosaicLayer()->Bitmap, prompts_);
+    tileMaker_->AttachDocument(session_, canvas_->MosaicLayer()->Bitmap, prompts_);
     connect(tileMaker_, &TileMosaicMaker::MosaicLayerChanged, this, [this] { canvas_->MosaicLayer()->BitmapChanged(); });
     connect(tileMaker_, &TileMosaicMaker::CellPlanChanged, this, [this] {
         filler_->ResetFiller(); // a loaded or cleared plan replaces the cells the filler shows
         UpdateCountLabel();
     });
-    filler_ = new TileFillerWindow(doc_.Plan, settings_, this);
+    filler_ = new TileFillerWindow(session_, settings_, this);
     filler_->setWindowFlag(Qt::Window);
-    const auto recordPlanChange = [this](const QString& name, const std::function<void()>& change) {
-        doc_.Record(name, kPartPlan, change);
-    };
-    filler_->RecordPlanChange = recordPlanChange;
     filler_->SetScaleSource({[this]() -> const TTileLibHead* { return tileLib_.IsLoaded() ? &tileLib_.CurrentLib().Head : nullptr; },
                              [this] { return double(doc_.Prjcfg.ppi); }});
-    tileMaker_->RecordPlanChange = recordPlanChange;
     tileMaker_->ProjectScale = [this](OrderOptions& o) {
         o.Ppi = double(doc_.Prjcfg.ppi);
         o.ProjectWidthPx = doc_.Prjcfg.WidthPx;
@@ -172,11 +168,11 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
         DrawCellPlanLayer();
         UpdateCountLabel();
     });
-    photoMaker_ = new PhotoMosaicWindow(doc_, photoLib_, settings_, prompts_, this);
+    photoMaker_ = new PhotoMosaicWindow(session_, photoLib_, settings_, prompts_, this);
     photoMaker_->setWindowFlag(Qt::Window);
     connect(photoMaker_, &PhotoMosaicWindow::MosaicChanged, this, [this] {
         LayerView* layer = canvas_->MosaicLayer();
-        layer->Bitmap = doc_.MosaicBitmap.copy();
+        layer->Bitmap = photoMaker_->Mosaic().copy();
         layer->BitmapChanged();
     });
     editor_.SetCellCountSource([this] { return doc_.Plan.CellCount(); });
@@ -497,21 +493,13 @@ void MainWindow::BuildUndoActions()
     }
 }
 
-void MainWindow::UndoClick()
-{
-    editor_.FinishGesture();
-    doc_.History.Undo();
-}
+void MainWindow::UndoClick() { session_.Undo(); }
 
-void MainWindow::RedoClick()
-{
-    editor_.FinishGesture();
-    doc_.History.Redo();
-}
+void MainWindow::RedoClick() { session_.Redo(); }
 
 void MainWindow::ShowHistoryChange()
 {
-    const unsigned parts = doc_.History.TakeChangedParts();
+    const unsigned parts = session_.TakeChangedParts();
     if (parts == 0)
         return; // a step was recorded: its command has shown its result already
     if (parts & (kPartNetwork | kPartPainting))
@@ -569,8 +557,8 @@ void MainWindow::FirstShow()
             ExtractBuiltinData(folders_);
     });
     Run(QStringLiteral("New project"), QString(), [this] {
-        doc_.NewProject(QLatin1String(kDefaultProjectName), kDefaultProjectSide, kDefaultProjectSide,
-                        doc_.DrawingPPI());
+        session_.NewProject(QLatin1String(kDefaultProjectName), kDefaultProjectSide, kDefaultProjectSide,
+                            doc_.DrawingPPI());
         editor_.ClearWorkingLines();
         BuildLayers();
         RedrawVectorLayer();
@@ -593,11 +581,7 @@ void MainWindow::TileMosaicClick()
 void MainWindow::TilePlannerClick()
 {
     // Tagging the cells with their regions is a change of the plan, undone on its own.
-    Run(QStringLiteral("Tile Planner"), QString(), [this] {
-        doc_.Record(QStringLiteral("Tag Cells"), kPartPlan,
-                    [this] { TagCellRegions(doc_.Plan, doc_.Network, settings_.CellPlanScale); });
-        filler_->TilePlanner(doc_.Network);
-    });
+    Run(QStringLiteral("Tile Planner"), QString(), [this] { filler_->TilePlanner(); });
     bool selected = false;
     for (int k = 0; k < doc_.Network.RegionCount() && !selected; ++k)
         selected = doc_.Network.CrackRegions[size_t(k)].Selected;
@@ -637,7 +621,7 @@ ProjectViewHooks MainWindow::MakeProjectHooks()
             memo_->appendPlainText(unassigned);
         ShowToolWindow(preview_);
         DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx,
-                          doc_.Rng, true);
+                          session_.Rng(), true);
         preview_->View()->BitmapChanged();
     };
     h.ShowMosaic = [this](const QImage& mosaic) {
@@ -680,7 +664,7 @@ void MainWindow::AutoFillAllClick()
         if (doc_.Network.CrackRegions[size_t(k)].Selected)
             regions.push_back(k);
     StartAutoFillAll(
-        this, doc_, filler_->AutoFillSettings(), prompts_,
+        this, session_, filler_->AutoFillSettings(), prompts_,
         [this](const AutoFillSummary& summary) {
             if (summary.Cancelled || summary.Regions.empty())
                 return; // nothing changed
@@ -705,8 +689,7 @@ void MainWindow::BuildLayers()
     const int W = doc_.Prjcfg.WidthPx;
     const int H = doc_.Prjcfg.HeightPx;
     // A resized bitmap's pixels are undefined: every bitmap is made anew and cleared.
-    doc_.MosaicBitmap = QImage(W, H, QImage::Format_ARGB32);
-    doc_.MosaicBitmap.fill(Qt::transparent);
+    session_.ResetMosaicPicture();
     struct Clear {
         LayerView* layer;
         AlphaColor color;
@@ -875,7 +858,7 @@ void MainWindow::LoadVectorClick()
     Run(kOpenVectorDialog.Title, name, [&] {
         QStringList listing;
         try {
-            LoadVectorCommand(doc_, name, listing); // the file all or nothing, then the regions
+            session_.LoadVector(name, listing); // the file all or nothing, then the regions
         } catch (const Error&) {
             // A failed rebuild keeps the loaded paths, which must be on show.
             RedrawVectorLayer();
@@ -890,16 +873,14 @@ void MainWindow::LoadVectorClick()
 
 void MainWindow::DelLineClick()
 {
-    editor_.FinishGesture();
-    DeleteSelectedLinesCommand(doc_);
+    session_.DeleteSelectedLines();
     RedrawVectorLayer();
     UpdateCountLabel();
 }
 
 void MainWindow::TrimAllClick()
 {
-    editor_.FinishGesture();
-    TrimAllCommand(doc_);
+    session_.TrimAll();
     RedrawVectorLayer();
     UpdateCountLabel();
 }
@@ -912,7 +893,7 @@ void MainWindow::RebuildClick()
 void MainWindow::RebuildRegionsAndPreview()
 {
     QStringList lines;
-    RebuildRegions(doc_.Network, lines);
+    session_.RebuildRegions(lines);
     filler_->ResetFiller(); // region indices change with every rebuild
     ShowRebuiltRegions(lines);
 }
@@ -923,8 +904,8 @@ void MainWindow::ShowRebuiltRegions(const QStringList& lines)
     if (const QString unassigned = UnassignedAreaLine(doc_.Network); !unassigned.isEmpty())
         memo_->appendPlainText(unassigned);
     ShowToolWindow(preview_);
-    DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, doc_.Rng,
-                      true);
+    DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx,
+                      session_.Rng(), true);
     preview_->View()->BitmapChanged();
     UpdateCountLabel();
     RepaintSurface(); // the old regions' selection outlines are gone

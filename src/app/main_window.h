@@ -7,6 +7,7 @@
 #include "app/project_controller.h"
 #include "app/prompts.h"
 #include "base/settings.h"
+#include "editor/document_session.h"
 #include "editor/editor.h"
 #include "project/document.h"
 #include "imaging/photo_library.h"
@@ -54,7 +55,9 @@ public:
                         ProjectPrompts projectPrompts = ProjectPrompts::Standard(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    Document& document() { return doc_; }
+    // The open project, to read; every change goes through the session (one undo step each).
+    const Document& document() const { return doc_; }
+    DocumentSession& session() { return session_; }
     Settings& settings() { return settings_; }
     Editor& editor() { return editor_; }
     Prompts& prompts() { return prompts_; }
@@ -168,11 +171,12 @@ private:
 
     Settings settings_;
     WorkFolders folders_;
-    Document doc_;
+    DocumentSession session_;
+    const Document& doc_; // session_.Doc()
     TileLibrary tileLib_;
     TileLibList libList_;
     PhotoLibrary photoLib_;
-    Editor editor_;
+    Editor& editor_; // session_.Tools()
     Prompts prompts_;
     bool firstShowDone_ = false;
 

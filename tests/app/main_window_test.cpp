@@ -856,7 +856,7 @@ private slots:
         MainWindow w(prompts.Make());
         QVERIFY(StartWindow(w));
         w.canvas()->MosaicLayer()->Bitmap.fill(0xFFFF0000);
-        w.document().NewProject(QStringLiteral("narrow"), 1050, 1200, 50.8f);
+        w.session().NewProject(QStringLiteral("narrow"), 1050, 1200, 50.8f);
         w.BuildLayers();
         w.RedrawVectorLayer();
         EditorCanvas* c = w.canvas();
@@ -881,7 +881,7 @@ private slots:
         MainWindow w(prompts.Make());
         QVERIFY(StartWindow(w));
         // Thousands of short paths in a grid.
-        CrackNetwork& net = w.document().Network;
+        CrackNetwork& net = w.session().Unrecorded().Network;
         for (int i = 0; i < 3000; ++i) {
             TcrackPathA p;
             p.ct = 2;
