@@ -86,7 +86,7 @@ public:
     void ForgetProjectFolder();
 
     // The document itself, for setting a session up outside the history (tests, a batch job). No
-    // window calls it: the include_layers test refuses it in src/app.
+    // window calls it: the document_access test refuses it in src/app.
     Document& Unrecorded() { return doc_; }
 
 private:
