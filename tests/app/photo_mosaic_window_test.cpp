@@ -271,6 +271,14 @@ private slots:
             DrawPhotoPiece(expected, *r.Piece);
         }
         QVERIFY(doc.MosaicBitmap == expected);
+        // The render is one undo step: undone, the picture is the transparent one it started from.
+        QCOMPARE(session.History().UndoText(), kStepRenderAll);
+        session.Undo();
+        QImage blank(600, 400, QImage::Format_ARGB32);
+        blank.fill(0);
+        QVERIFY(doc.MosaicBitmap == blank);
+        session.Redo();
+        QVERIFY(doc.MosaicBitmap == expected);
         QVERIFY(memo.filter(QRegularExpression(QStringLiteral("^photos used \\d+ of 8, largest repeat \\d+ \\(photo \\d\\), mean colour error "))).size() == 1);
 
         // One use per photo: eight regions, eight different photos.
