@@ -1,7 +1,8 @@
 #pragma once
-// The main window: the hub of the program. It owns the open project (Document), the program-wide
-// settings and the drawing-tool state machine (Editor); it shows the editor canvas with its layers
-// and rulers, the tool buttons and the message box, and starts every command on the crack network.
+// The main window: the hub of the program. It owns the open project with the drawing-tool state
+// machine (DocumentSession: the Document and the Editor) and the program-wide settings; it shows the
+// editor canvas with its layers and rulers, the tool buttons and the message box, and starts every
+// command on the crack network.
 
 #include "app/editor_canvas.h"
 #include "app/project_controller.h"
