@@ -54,8 +54,9 @@ QString AutoFillSummaryText(const AutoFillSummary& summary)
     return text;
 }
 
-QProgressDialog* StartAutoFillAll(QWidget* parent, DocumentSession& session, const AutoFillParams& params, const Prompts& prompts,
-                                  std::function<void(const AutoFillSummary&)> done, std::vector<int> regions)
+QProgressDialog* StartAutoFillAll(QWidget* parent, DocumentSession& session, const AutoFillParams& params,
+                                  const Prompts& prompts, std::function<void(const AutoFillSummary&)> done,
+                                  std::vector<int> regions)
 {
     const Document& doc = session.Doc();
     if (doc.Network.RegionCount() == 0) {

@@ -29,7 +29,8 @@ QString AutoFillSummaryText(const AutoFillSummary& summary);
 // message, or error), then `done` is called with the summary: Cancelled set when cancelled or
 // when the regions changed meanwhile (nothing changed then), Regions empty on an error.
 // `prompts` must outlive the fill. `regions` empty means every region.
-QProgressDialog* StartAutoFillAll(QWidget* parent, DocumentSession& session, const AutoFillParams& params, const Prompts& prompts,
-                                  std::function<void(const AutoFillSummary&)> done, std::vector<int> regions = {});
+QProgressDialog* StartAutoFillAll(QWidget* parent, DocumentSession& session, const AutoFillParams& params,
+                                  const Prompts& prompts, std::function<void(const AutoFillSummary&)> done,
+                                  std::vector<int> regions = {});
 
 } // namespace tess

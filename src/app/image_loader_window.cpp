@@ -105,7 +105,12 @@ void CropView::leaveEvent(QEvent*)
 
 ImageLoaderWindow::ImageLoaderWindow(DocumentSession& session, const Settings& settings, const Prompts& prompts,
                                      ProjectViewHooks hooks, QWidget* parent)
-    : QWidget(parent, Qt::Window), session_(session), doc_(session.Doc()), settings_(settings), prompts_(prompts), hooks_(std::move(hooks))
+    : QWidget(parent, Qt::Window),
+      session_(session),
+      doc_(session.Doc()),
+      settings_(settings),
+      prompts_(prompts),
+      hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("ufMainCrop"));
     setWindowTitle(QStringLiteral("Image Loader"));

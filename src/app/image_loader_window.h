@@ -66,8 +66,8 @@ class ImageLoaderWindow : public QWidget {
     Q_OBJECT
 public:
     // The document, settings and prompts must outlive the window.
-    ImageLoaderWindow(DocumentSession& session, const Settings& settings, const Prompts& prompts, ProjectViewHooks hooks,
-                      QWidget* parent = nullptr);
+    ImageLoaderWindow(DocumentSession& session, const Settings& settings, const Prompts& prompts,
+                      ProjectViewHooks hooks, QWidget* parent = nullptr);
 
     CropEditor& Crop() { return crop_; }
     CropView* View() const { return view_; }

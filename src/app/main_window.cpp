@@ -137,8 +137,8 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
 
     // Tool windows are created hidden, as children so that they stay in front of this window:
     // the new-project dialog and the image loader first.
-    projects_ = new ProjectController(session_, settings_, folders_, prompts_, std::move(projectPrompts), MakeProjectHooks(),
-                                      this);
+    projects_ = new ProjectController(session_, settings_, folders_, prompts_, std::move(projectPrompts),
+                                      MakeProjectHooks(), this);
     preview_ = new RegionPreviewWindow(prompts_, this);
     magnifier_ = new MagnifierWindow(doc_.Network, settings_.DisplayOption, this);
     about_ = new AboutWindow(this);

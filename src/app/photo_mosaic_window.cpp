@@ -63,7 +63,12 @@ ImageView* MakeImage(const char* name, QWidget* parent)
 
 PhotoMosaicWindow::PhotoMosaicWindow(DocumentSession& session, PhotoLibrary& library, const Settings& settings,
                                      Prompts prompts, QWidget* parent)
-    : QWidget(parent, Qt::Window), session_(session), doc_(session.Doc()), library_(library), settings_(settings), prompts_(std::move(prompts))
+    : QWidget(parent, Qt::Window),
+      session_(session),
+      doc_(session.Doc()),
+      library_(library),
+      settings_(settings),
+      prompts_(std::move(prompts))
 {
     setObjectName(QStringLiteral("TFormMosaicRender"));
     setWindowTitle(QStringLiteral("Photo Mosaic Maker"));

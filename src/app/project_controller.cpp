@@ -47,8 +47,9 @@ ProjectPrompts ProjectPrompts::Standard()
     return p;
 }
 
-ProjectController::ProjectController(DocumentSession& session, Settings& settings, WorkFolders folders, const Prompts& prompts,
-                                     ProjectPrompts projectPrompts, ProjectViewHooks hooks, QWidget* window)
+ProjectController::ProjectController(DocumentSession& session, Settings& settings, WorkFolders folders,
+                                     const Prompts& prompts, ProjectPrompts projectPrompts, ProjectViewHooks hooks,
+                                     QWidget* window)
     : QObject(window),
       session_(session),
       doc_(session.Doc()),

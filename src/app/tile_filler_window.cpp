@@ -119,7 +119,11 @@ void GravityIndicator::mousePressEvent(QMouseEvent* event)
 // ---- window ----
 
 TileFillerWindow::TileFillerWindow(DocumentSession& session, const Settings& settings, QWidget* parent)
-    : QWidget(parent, Qt::Window), session_(session), plan_(session.Doc().Plan), settings_(settings), filler_(settings.FillerScale, settings.CellPlanScale)
+    : QWidget(parent, Qt::Window),
+      session_(session),
+      plan_(session.Doc().Plan),
+      settings_(settings),
+      filler_(settings.FillerScale, settings.CellPlanScale)
 {
     setObjectName(QStringLiteral("TFormRF"));
     setWindowTitle(QStringLiteral("Tile Filler"));

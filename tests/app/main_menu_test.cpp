@@ -266,7 +266,8 @@ private slots:
         QCOMPARE(text, GcodeText(copy, context));
         QVERIFY(copy.PaintedLength > 0.0f);
         QVERIFY(w.messageBox()->toPlainText().contains(
-            QStringLiteral("drawing.nc: 68716 G-code lines, painted length %1 mm").arg(double(copy.PaintedLength), 0, 'f', 1)));
+            QStringLiteral("drawing.nc: 68716 G-code lines, painted length %1 mm")
+                .arg(double(copy.PaintedLength), 0, 'f', 1)));
 
         // A file that cannot be written is reported and leaves nothing behind.
         const QString unwritable = dir.filePath(QStringLiteral("no-such-folder/drawing.nc"));

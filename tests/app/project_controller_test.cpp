@@ -86,8 +86,8 @@ struct Fixture {
         work.DocFolder = tmp.filePath(QStringLiteral("docs"));
         work.ProjectsFolder = tmp.filePath(QStringLiteral("docs/Projects"));
         doc.NewProject(QStringLiteral("untitled"), 2000, 2000, 50.8f);
-        controller = std::make_unique<ProjectController>(session, settings, work, standard, folders.Make(), hooks.Make(),
-                                                         &window);
+        controller = std::make_unique<ProjectController>(session, settings, work, standard, folders.Make(),
+                                                         hooks.Make(), &window);
     }
     QString Folder(const char* name)
     {

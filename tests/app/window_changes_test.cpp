@@ -2,8 +2,8 @@
 // name, and undoing it gives back the changed part byte for byte (redo brings the change back).
 
 #include "app_test_support.h"
-#include "plotter_fixture.h"
 #include "../tiles/filler_fixtures.h"
+#include "plotter_fixture.h"
 
 #include "app/image_loader_window.h"
 #include "app/photo_mosaic_window.h"
@@ -125,8 +125,9 @@ private slots:
             {"TileFillerWindow", "Save Changes", {QStringLiteral("plan")},
              [](MainWindow& w, ScriptedPrompts&) {
                  TileFillerWindow* filler = w.tileFiller();
-                 const TcrackRegion& r = w.document().Network.CrackRegions[std::size_t(RegionAt(w.document().Network, {1000, 500}))];
-                 filler->Filler().AddTile((1000 - r.bound.Left) * 0.005f, (500 - r.bound.Top) * 0.005f, 40, 40, 0, true);
+                 const CrackNetwork& net = w.document().Network;
+                 const TRectF b = net.CrackRegions[std::size_t(RegionAt(net, {1000, 500}))].bound;
+                 filler->Filler().AddTile((1000 - b.Left) * 0.005f, (500 - b.Top) * 0.005f, 40, 40, 0, true);
                  filler->findChild<QAbstractButton*>(QStringLiteral("Button_saveChanges"))->click();
              },
              [](MainWindow& w) {
@@ -148,7 +149,8 @@ private slots:
             const Parts before = Parts::Of(w.document());
 
             c.change(w, prompts);
-            QVERIFY2(prompts.Errors.isEmpty(), qPrintable(what + QStringLiteral(" | ") + prompts.Errors.join(QLatin1Char('\n'))));
+            QVERIFY2(prompts.Errors.isEmpty(),
+                     qPrintable(what + QStringLiteral(" | ") + prompts.Errors.join(QLatin1Char('\n'))));
             const Parts after = Parts::Of(w.document());
             QCOMPARE(after.Changed(before), c.parts);
             QVERIFY2(history.Count() == 1, qPrintable(what));
