@@ -430,17 +430,21 @@ void PhotoMosaicWindow::CancelClick()
 
 void PhotoMosaicWindow::ClearCanvasClick()
 {
-    const AlphaColor background = transparentBg_->isChecked() ? 0x00000000u : 0xFFFFFFFFu;
+    const bool transparent = transparentBg_->isChecked();
+    const AlphaColor background = transparent ? 0x00000000u : 0xFFFFFFFFu;
     if (!canvas_.isNull()) {
         canvas_.fill(background); // a render under way goes on over the cleared picture
         emit MosaicChanged();
         return;
     }
-    if (doc_.MosaicBitmap.isNull())
-        return;
-    QImage cleared(doc_.MosaicBitmap.size(), QImage::Format_ARGB32);
-    cleared.fill(background);
-    session_.SetMosaicPicture(kStepClearCanvas, cleared);
+    // No picture yet is a transparent one; a white one is made here.
+    if (!doc_.MosaicBitmap.isNull() || !transparent) {
+        const QSize size = doc_.MosaicBitmap.isNull() ? QSize(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx)
+                                                      : doc_.MosaicBitmap.size();
+        QImage cleared(size, QImage::Format_ARGB32);
+        cleared.fill(background);
+        session_.SetMosaicPicture(kStepClearCanvas, cleared);
+    }
     emit MosaicChanged();
 }
 

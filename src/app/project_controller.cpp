@@ -193,7 +193,10 @@ bool ProjectController::LoadFrom(const QString& folder)
     ProjectLoadReport report;
     try {
         auto lock = LockProjectFolder(folder);
-        report = session_.Load(folder); // empties the history: its steps belong to the project that was open
+        // The mosaic picture is made by the photo mosaic when it first draws. The load empties the
+        // history: its steps belong to the project that was open.
+        report = session_.Load(folder, ProjectLoadParts{true, true, false});
+        session_.ResetMosaicPicture(); // the previous project's
         lock_ = std::move(lock);
     } catch (const tess::Error& e) {
         ReportError(QStringLiteral("Load"), e.message());
@@ -219,7 +222,8 @@ void ProjectController::ShowLoadedProject(const ProjectLoadReport& report)
     if (hooks_.BuildLayers)
         hooks_.BuildLayers();
     if (hooks_.ShowReference)
-        hooks_.ShowReference(doc_.SrcReadyBitmap, EdgeLayerBitmap(doc_.SrcReadyBitmap));
+        hooks_.ShowReference(doc_.SrcReadyBitmap,
+                             doc_.ReadyHasPicture ? EdgeLayerBitmap(doc_.SrcReadyBitmap) : QImage());
     if (report.OriginalLoaded)
         loader_->ShowSourcePicture();
     if (hooks_.ShowCroppedThumb)

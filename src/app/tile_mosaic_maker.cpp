@@ -184,10 +184,16 @@ void TileMosaicMaker::BuildRenderControls()
 
 void TileMosaicMaker::AttachDocument(DocumentSession& session, QImage& mosaicLayer, const Prompts& prompts)
 {
+    AttachDocument(session, [&mosaicLayer]() -> QImage& { return mosaicLayer; }, prompts);
+}
+
+void TileMosaicMaker::AttachDocument(DocumentSession& session, std::function<QImage&()> mosaicLayer,
+                                     const Prompts& prompts)
+{
     session_ = &session;
     plan_ = &session.Doc().Plan;
     source_ = &session.Doc().SrcReadyBitmap;
-    mosaicLayer_ = &mosaicLayer;
+    mosaicLayer_ = std::move(mosaicLayer);
     prompts_ = &prompts;
 }
 
@@ -225,7 +231,7 @@ void TileMosaicMaker::LoadCellplanClick()
         order_ = OrderBill{};
         ShowBom();
         emit CellPlanChanged();
-        DrawCellPlan(*plan_, *mosaicLayer_, CellDrawMode::Flat, &library_, settings_.CellPlanScale);
+        DrawCellPlan(*plan_, mosaicLayer_(), CellDrawMode::Flat, &library_, settings_.CellPlanScale);
         emit MosaicLayerChanged();
     });
 }
@@ -273,7 +279,7 @@ void TileMosaicMaker::RenderClick()
             const WaitCursor wait;
             // The tiles chosen for the cells (and their colours after dithering), one undo step.
             session_->ChangePlan(QStringLiteral("Render Mosaic"), [&](CellPlan& plan) {
-                RenderTileMosaic(tables_, plan, library_, dither_, *mosaicLayer_, settings_.CellPlanScale,
+                RenderTileMosaic(tables_, plan, library_, dither_, mosaicLayer_(), settings_.CellPlanScale,
                                  NeighbourSearch::Grid, TileMatch(matchBox_->currentData().toInt()));
             });
         }

@@ -69,6 +69,9 @@ public:
     // window. Until this is called the render commands do nothing. "Load Cellplan", "ReadColor"
     // and "Render Mosaic >>" change the plan as one undo step each.
     void AttachDocument(DocumentSession& session, QImage& mosaicLayer, const Prompts& prompts);
+    // The same with the mosaic layer's bitmap asked for only when a command draws into it (a layer
+    // makes its pixels on first use).
+    void AttachDocument(DocumentSession& session, std::function<QImage&()> mosaicLayer, const Prompts& prompts);
 
     // The commands of the "Mosaic Render" group. A failing command reports through the prompts'
     // error dialog and leaves everything as it was.
@@ -127,9 +130,9 @@ private:
     int shownRow_ = -1; // the line whose information is on show
 
     DocumentSession* session_ = nullptr;
-    const CellPlan* plan_ = nullptr;  // the session's
-    const QImage* source_ = nullptr;  // the session's SrcReadyBitmap
-    QImage* mosaicLayer_ = nullptr;
+    const CellPlan* plan_ = nullptr; // the session's
+    const QImage* source_ = nullptr; // the session's SrcReadyBitmap
+    std::function<QImage&()> mosaicLayer_;
     const Prompts* prompts_ = nullptr;
     ColorTables tables_;
     DitherSettings dither_;

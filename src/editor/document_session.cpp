@@ -77,11 +77,7 @@ void DocumentSession::RebuildRegions(QStringList& listing) { tess::RebuildRegion
 
 void DocumentSession::SetOriginalPicture(const QImage& picture) { doc_.SrcOrgBitmap = picture; }
 
-void DocumentSession::ResetMosaicPicture()
-{
-    doc_.MosaicBitmap = QImage(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, QImage::Format_ARGB32);
-    doc_.MosaicBitmap.fill(Qt::transparent);
-}
+void DocumentSession::ResetMosaicPicture() { doc_.MosaicBitmap = QImage(); }
 
 void DocumentSession::NewProject(const QString& name, int widthPx, int heightPx, float ppi)
 {
@@ -89,10 +85,10 @@ void DocumentSession::NewProject(const QString& name, int widthPx, int heightPx,
     doc_.NewProject(name, widthPx, heightPx, ppi); // empties the history
 }
 
-ProjectLoadReport DocumentSession::Load(const QString& folder)
+ProjectLoadReport DocumentSession::Load(const QString& folder, const ProjectLoadParts& parts)
 {
     editor_.FinishGesture();
-    ProjectLoadReport report = LoadProject(doc_, folder); // throws before anything changes
+    ProjectLoadReport report = LoadProject(doc_, folder, parts); // throws before anything changes
     doc_.History.Clear();
     return report;
 }

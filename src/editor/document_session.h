@@ -69,7 +69,8 @@ public:
     void RebuildRegions(QStringList& listing);
     // The loaded original picture the crop is cut from.
     void SetOriginalPicture(const QImage& picture);
-    // A new, transparent mosaic picture at the project's size (the canvas layers are built anew).
+    // Drops the mosaic picture (the canvas layers are built anew, a project is loaded): none is a
+    // transparent one, made when the photo mosaic first draws.
     void ResetMosaicPicture();
     // The random source of the region preview's colours (and of the tearer).
     Random& Rng() { return doc_.Rng; }
@@ -77,9 +78,9 @@ public:
     // ---- the whole project ----
     // Document::NewProject; the history is emptied. Same errors.
     void NewProject(const QString& name, int widthPx, int heightPx, float ppi);
-    // LoadProject; on success the history is emptied (its steps belong to the project that was
-    // open). A refused folder changes nothing.
-    ProjectLoadReport Load(const QString& folder);
+    // LoadProject of `parts`; on success the history is emptied (its steps belong to the project
+    // that was open). A refused folder changes nothing.
+    ProjectLoadReport Load(const QString& folder, const ProjectLoadParts& parts = {});
     // SaveProject into `folder`: the folder becomes the project's and the state counts as saved.
     void Save(const QString& folder);
     // The project has no folder yet: its first save asks where it goes.
