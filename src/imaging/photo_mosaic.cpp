@@ -58,7 +58,7 @@ std::int32_t PhotoSquareSide(std::int32_t frameSide, int photoSampleSide, int re
 // ---------------------------------------------------------------------------------------------
 // PrepareRegion
 
-TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QImage& source, int s, QStringList& log)
+TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QImage& source, int s, QStringList& log, bool previews)
 {
     if (s < 1 || s > kPatternSide)
         throw Error(QStringLiteral("region sample side %1 lies outside 1..%2").arg(s).arg(kPatternSide));
@@ -101,21 +101,20 @@ TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QIma
     // The frame pictures, reduced for display.
     const int d = std::min<int>(g, kRegionPreviewSide);
     const double toDisplay = double(d) / g;
-    w.SourcePicture = NewPicture(d, d, 0xFFFFFFFFu);
-    {
+    if (previews) {
+        w.SourcePicture = NewPicture(d, d, 0xFFFFFFFFu);
         QPainter p(&w.SourcePicture);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setTransform(QTransform::fromTranslate(v.x(), v.y()) * QTransform::fromScale(toDisplay, toDisplay));
         p.drawImage(sourceRect, source, sourceRect);
+        p.end();
+        w.MaskPicture = NewPicture(d, d, 0xFF000000u);
+        QPainter m(&w.MaskPicture);
+        m.setRenderHint(QPainter::Antialiasing);
+        m.setTransform(QTransform::fromScale(toDisplay, toDisplay));
+        m.fillPath(w.FramedPath, Qt::white);
+        w.LargestPicture = qint64(d) * d;
     }
-    w.MaskPicture = NewPicture(d, d, 0xFF000000u);
-    {
-        QPainter p(&w.MaskPicture);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setTransform(QTransform::fromScale(toDisplay, toDisplay));
-        p.fillPath(w.FramedPath, Qt::white);
-    }
-    w.LargestPicture = qint64(d) * d;
 
     // Each turn straight from the source: the frame turned about its centre and reduced to s x s.
     // The turned frame is the central g x g of what RotateBitmap would give, so the turned picture
@@ -148,7 +147,7 @@ TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QIma
             p.fillPath(w.OutlinePath, Qt::white);
         }
         w.TurnSamples[std::size_t(t)] = PatternFromMasked(picture, mask);
-        if (t == 0)
+        if (t == 0 && previews)
             PatternToBitmap(w.TurnSamples[0], w.SamplePicture);
     }
     w.LargestPicture = std::max(w.LargestPicture, qint64(s) * s);

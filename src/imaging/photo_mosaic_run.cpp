@@ -23,15 +23,16 @@ struct RegionPlan {
 
 bool Stopped(const TPhotoMosaicRunControl& control) { return control.Cancel && control.Cancel->load(); }
 
-std::vector<TPattern> SearchTurns(const TRegionWork& w, MatchColourSpace space)
+// The turns as searched: the region's own samples, or (Lab) recoloured copies kept in `lab`.
+std::span<const TPattern> SearchTurns(const TRegionWork& w, MatchColourSpace space, std::vector<TPattern>& lab)
 {
     if (space == MatchColourSpace::Rgb)
         return w.TurnSamples;
-    std::vector<TPattern> turns;
-    turns.reserve(w.TurnSamples.size());
+    lab.clear();
+    lab.reserve(w.TurnSamples.size());
     for (const TPattern& t : w.TurnSamples)
-        turns.push_back(ToLabPattern(t));
-    return turns;
+        lab.push_back(ToLabPattern(t));
+    return lab;
 }
 
 QPointF CentreOf(const TRectF& b) { return {(double(b.Left) + b.Right) / 2.0, (double(b.Top) + b.Bottom) / 2.0}; }
@@ -78,7 +79,7 @@ TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage&
     }
     const std::span<const TPattern> photos = params.ColourSpace == MatchColourSpace::Lab ? std::span<const TPattern>(labPhotos)
                                                                                           : std::span<const TPattern>(library.Samples);
-    const PhotoSearchSet set(photos);
+    const PhotoSearchSet set(photos, threads);
 
     // Every region's candidates, the regions spread over the threads; a range of fewer regions
     // than threads deals each region's photos over the threads left.
@@ -92,12 +93,13 @@ TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage&
                 return;
             const TRegionJob& job = jobs[std::size_t(i)];
             QStringList log;
-            const TRegionWork w = PrepareRegion(job.Index, job.Outline, source, params.RegionSampleSize, log);
+            const TRegionWork w = PrepareRegion(job.Index, job.Outline, source, params.RegionSampleSize, log, false);
             RegionPlan& plan = plans[std::size_t(i)];
             if (w.Valid)
                 plan.centre = CentreOf(w.Bounds);
             if (w.Valid && w.CurrentSample().Count > 0) {
-                const std::vector<TPattern> turns = SearchTurns(w, params.ColourSpace);
+                std::vector<TPattern> lab;
+                const std::span<const TPattern> turns = SearchTurns(w, params.ColourSpace, lab);
                 plan.candidates = SearchBestPhotos(RegionSearch(turns), set, keep, perRegion);
             }
             const int done = searched.fetch_add(1) + 1;
@@ -164,8 +166,9 @@ TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage&
                 // None of the kept candidates is allowed: search the allowed photos.
                 const TRegionJob& job = jobs[std::size_t(i)];
                 QStringList log;
-                const TRegionWork w = PrepareRegion(job.Index, job.Outline, source, params.RegionSampleSize, log);
-                const RegionSearch region(SearchTurns(w, params.ColourSpace));
+                const TRegionWork w = PrepareRegion(job.Index, job.Outline, source, params.RegionSampleSize, log, false);
+                std::vector<TPattern> lab;
+                const RegionSearch region(SearchTurns(w, params.ColourSpace, lab));
                 for (const bool distance : {true, false}) {
                     std::vector<bool> mask(static_cast<std::size_t>(photoCount));
                     bool any = false;
