@@ -7,8 +7,6 @@
 #include "imaging/photo_picture.h"
 #include "imaging/placement_search.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QTransform>
 
@@ -225,42 +223,6 @@ QRectF PhotoAreaNeeded(const PieceGeometry& geo)
     const QTransform toSquare = SquareToPiece(geo).inverted();
     const QRectF r = toSquare.mapRect(QRectF(0, 0, geo.rect.width(), geo.rect.height())).translated(-geo.shift);
     return r.intersected(QRectF(0, 0, geo.A, geo.A));
-}
-
-// The photo's centre square, the part `area` (square pixels of a square of side A) of it, at no
-// finer resolution than the square's. Returns the picture and the area it actually covers.
-QImage ReadPhotoArea(const QString& path, double A, const QRectF& area, QRectF& covered, QString& error)
-{
-    AllowLargePictures();
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty()) {
-        const QImage square = ReadPhotoSquare(path, int(std::ceil(A)), error);
-        covered = QRectF(0, 0, A, A);
-        return square;
-    }
-    const int m = std::min(size.width(), size.height());
-    const QPoint origin((size.width() - m) / 2, (size.height() - m) / 2);
-    const double k = m / A; // photo pixels per square pixel
-    // Two photo pixels of margin keep the smooth resampling at the piece's edges fed.
-    QRect clip = QRectF(area.left() * k, area.top() * k, area.width() * k, area.height() * k).toAlignedRect().adjusted(-2, -2, 2, 2);
-    clip = clip.intersected(QRect(0, 0, m, m));
-    if (clip.isEmpty()) {
-        covered = QRectF();
-        return QImage(1, 1, QImage::Format_ARGB32); // nothing of the photo shows; not an error
-    }
-    covered = QRectF(clip.left() / k, clip.top() / k, clip.width() / k, clip.height() / k);
-    reader.setClipRect(clip.translated(origin));
-    if (k > 1)
-        reader.setScaledSize(QSize(std::max(1, int(std::ceil(clip.width() / k))), std::max(1, int(std::ceil(clip.height() / k)))));
-    QImage img = reader.read();
-    if (img.isNull()) {
-        error = QFileInfo::exists(path) ? QStringLiteral("cannot be read as a picture (%1)").arg(reader.errorString())
-                                        : QStringLiteral("the file does not exist");
-        return {};
-    }
-    return ToArgb32(img);
 }
 
 PhotoPiece BuildPiece(const TRegionWork& work, const PhotoChoice& choice, const TPattern& photoSample, const QImage& photo,
