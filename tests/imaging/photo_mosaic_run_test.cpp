@@ -217,6 +217,16 @@ TEST(PhotoMosaicRun, VarietyLimitsSpreadThePhotosAtLittleCost)
         ++uses[c.value().Photo];
     for (const auto& [photo, count] : uses)
         EXPECT_LE(count, kDefaultMaxUses) << "photo " << photo;
+    // The assignment does not depend on the number of threads that searched.
+    for (const int threads : {1, 3}) {
+        PhotoMosaicParams defaults;
+        defaults.MaxUses = kDefaultMaxUses;
+        defaults.MinDistance = kDefaultMinDistance;
+        TPhotoMosaicRunControl control;
+        control.Threads = threads;
+        EXPECT_EQ(PlanPhotoMosaic(GridJobs(), Source(), Photos().library, defaults, control).Choices, limited.choices)
+            << threads << " threads";
+    }
 
     PhotoMosaicParams apart;
     apart.MaxUses = 4;
