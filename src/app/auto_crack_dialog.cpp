@@ -196,6 +196,8 @@ AutoCrackParams AutoCrackDialog::Params() const
     return p;
 }
 
+bool AutoCrackDialog::IsWorking() const { return job_ != nullptr || pause_->isActive(); }
+
 QString AutoCrackDialog::StatusText() const { return status_->text(); }
 
 void AutoCrackDialog::SettingsChanged()
@@ -262,6 +264,13 @@ void AutoCrackDialog::JobFinished()
     if (restart_) {
         restart_ = false;
         StartPreview();
+        return;
+    }
+    if (pause_->isActive()) {
+        // The settings changed while this plan ran: its lines no longer match them, and the plan
+        // for the new settings starts when the pause ends.
+        progress_->setValue(0);
+        UpdateButtons();
         return;
     }
     if (!outcome->error.isEmpty()) {

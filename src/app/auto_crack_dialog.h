@@ -36,7 +36,8 @@ public:
     ~AutoCrackDialog() override;
 
     AutoCrackParams Params() const;
-    bool IsWorking() const { return job_ != nullptr; }
+    // A plan is running, or about to start after a change of settings.
+    bool IsWorking() const;
     // The plan of the current settings, once the preview shows it.
     const std::optional<AutoCrackPlan>& Plan() const { return plan_; }
     QString StatusText() const;

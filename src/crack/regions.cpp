@@ -129,17 +129,29 @@ public:
     }
 
 private:
-    // Path e starts (or ends) at junction x and its next point lies inside the outline.
+    // Path e starts (or ends) at junction x and its next point lies inside the outline. When that
+    // next point is the path's other end (a straight two-point path), it is a junction that may lie
+    // on the outline itself, where the inside test says nothing; the middle of the path is judged
+    // instead.
+    static TPointF StartProbe(const TcrackEnd& e)
+    {
+        return PointsEqual(e.P1, e.Pn) ? TPointF{(e.P0.x + e.Pn.x) / 2, (e.P0.y + e.Pn.y) / 2} : e.P1;
+    }
+    static TPointF EndProbe(const TcrackEnd& e)
+    {
+        return PointsEqual(e.Pn1, e.P0) ? TPointF{(e.P0.x + e.Pn.x) / 2, (e.P0.y + e.Pn.y) / 2} : e.Pn1;
+    }
+
     static bool LeavesInward(TPointF x, const TcrackEnd& e, const TcrackRegion& outline)
     {
-        return (PointsEqual(x, e.P0) && PointInRegion(e.P1, outline)) ||
-               (PointsEqual(x, e.Pn) && PointInRegion(e.Pn1, outline));
+        return (PointsEqual(x, e.P0) && PointInRegion(StartProbe(e), outline)) ||
+               (PointsEqual(x, e.Pn) && PointInRegion(EndProbe(e), outline));
     }
 
     bool LeavesInwardBoxed(TPointF x, const TcrackEnd& e, const TcrackRegion& outline) const
     {
-        return (PointsEqual(x, e.P0) && InsideBoxed(e.P1, outline)) ||
-               (PointsEqual(x, e.Pn) && InsideBoxed(e.Pn1, outline));
+        return (PointsEqual(x, e.P0) && InsideBoxed(StartProbe(e), outline)) ||
+               (PointsEqual(x, e.Pn) && InsideBoxed(EndProbe(e), outline));
     }
 
     void SetBox(const TcrackRegion& outline)

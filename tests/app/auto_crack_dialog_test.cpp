@@ -6,6 +6,7 @@
 #include "app/region_preview_window.h"
 #include "app_test_support.h"
 
+#include <QFutureWatcher>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -68,6 +69,31 @@ private slots:
         w.UndoClick();
         QCOMPARE(w.document().Network.CrackCount(), before.CrackCount());
         QVERIFY(prompts.Errors.isEmpty());
+    }
+
+    void aPlanForOldSettingsIsNotOffered()
+    {
+        ScriptedPrompts prompts;
+        MainWindow w(prompts.Make());
+        QVERIFY(StartWindow(w));
+        GivePicture(w);
+        AutoCrackDialog* d = OpenDialog(w);
+        QVERIFY(d);
+        QVERIFY(d->IsWorking());
+        const int first = d->Params().Regions;
+        d->findChild<QSpinBox*>(QStringLiteral("SpinBox_regions"))->setValue(40);
+        // Let the plan for the first count end while the pause after the change still runs: its
+        // lines must not be shown or applied as if they were the new count's.
+        auto* watcher = d->findChild<QFutureWatcherBase*>();
+        QVERIFY(watcher);
+        watcher->waitForFinished();
+        QCoreApplication::sendPostedEvents(); // delivers the end of the plan, not the pause's timer
+        QVERIFY(!d->Plan().has_value());
+        QVERIFY(d->IsWorking());
+        QVERIFY(!d->findChild<QPushButton*>(QStringLiteral("Button_apply"))->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(d->Plan().has_value() && !d->IsWorking(), 60000);
+        const int pieces = d->Plan()->Pieces.Count;
+        QVERIFY2(pieces >= 34 && pieces <= 46, qPrintable(QStringLiteral("%1 pieces, first count %2").arg(pieces).arg(first)));
     }
 
     void cancelStopsThePlanning()

@@ -444,6 +444,45 @@ TEST(RegionIsBlocked, OnlyPathsOutsideTheTrailLeavingInwardBlock)
     }
 }
 
+TEST(RegionIsBlocked, StraightPathsBetweenTwoJunctionsAreJudgedByTheirCourse)
+{
+    // An L (y down) of six paths. A two-point path's next point is its other end, a junction that
+    // may lie on the outline itself, so where it runs decides, not where that end lies.
+    const std::vector<TPointF> corners = {{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}};
+    TcrackRegion ell;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        ell.pn.push_back(corners[i]);
+        ell.pn.push_back(corners[(i + 1) % corners.size()]);
+    }
+    ell.ct = int(ell.pn.size());
+    const struct {
+        const char* name;
+        TPointF a, b;
+        bool blocks;
+    } cases[] = {
+        {"across the notch, outside", {100, 50}, {50, 100}, false},
+        {"from the inner corner to the far corner, outside", {50, 50}, {100, 100}, false},
+        {"across the inside", {100, 0}, {50, 50}, true},
+        {"across the inside to a corner", {0, 0}, {50, 50}, true},
+    };
+    for (const RegionSearch search : kBothSearches) {
+        for (const auto& c : cases) {
+            for (const bool reversed : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << Name(search) << ", " << c.name << (reversed ? ", reversed" : ""));
+                CrackNetwork net;
+                for (std::size_t i = 0; i < corners.size(); ++i)
+                    AddCrackPath(net, MakePath({corners[i], corners[(i + 1) % corners.size()]}));
+                AddCrackPath(net, reversed ? MakePath({c.b, c.a}) : MakePath({c.a, c.b}));
+                BuildEndpointTable(net);
+                std::vector<TwalkStep> trail;
+                for (int i = 0; i < int(corners.size()); ++i)
+                    trail.push_back({i, true});
+                EXPECT_EQ(RegionIsBlocked(net, ell, trail, search), c.blocks);
+            }
+        }
+    }
+}
+
 TEST(RegionSelection, PickClearAndCopies)
 {
     CrackNetwork net;
