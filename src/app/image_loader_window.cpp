@@ -185,7 +185,9 @@ void ImageLoaderWindow::LoadSourcePicture(const QString& fileName)
         return;
     {
         BusyCursor busy;
-        doc_.SrcOrgBitmap = LoadPictureFile(fileName); // throws before anything changes
+        PictureOrigin origin;
+        doc_.SrcOrgBitmap = ReadSourcePicture(fileName, origin); // throws before anything changes
+        doc_.SrcOrgOrigin = origin;
     }
     ShowSourcePicture();
 }

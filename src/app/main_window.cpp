@@ -4,6 +4,7 @@
 #include "app/auto_fill_all.h"
 #include "app/guide.h"
 #include "app/image_view.h"
+#include "app/layer_paint.h"
 #include "app/layer_view.h"
 #include "app/image_loader_window.h"
 #include "app/magnifier_window.h"
@@ -146,7 +147,8 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
     tileMaker_->setWindowFlag(Qt::Window);
     connect(tileMaker_, &TileMosaicMaker::Messages, this,
             [this](const QStringList& lines) { memo_->appendPlainText(lines.join(QLatin1Char('\n'))); });
-    tileMaker_->AttachDocument(doc_.Plan, doc_.SrcReadyBitmap, canvas_->MosaicLayer()->Bitmap, prompts_);
+    tileMaker_->AttachDocument(
+        doc_.Plan, doc_.SrcReadyBitmap, [this]() -> QImage& { return canvas_->MosaicLayer()->Pixels(); }, prompts_);
     connect(tileMaker_, &TileMosaicMaker::MosaicLayerChanged, this, [this] { canvas_->MosaicLayer()->BitmapChanged(); });
     connect(tileMaker_, &TileMosaicMaker::CellPlanChanged, this, [this] {
         filler_->ResetFiller(); // a loaded or cleared plan replaces the cells the filler shows
@@ -174,11 +176,8 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
     });
     photoMaker_ = new PhotoMosaicWindow(doc_, photoLib_, settings_, prompts_, this);
     photoMaker_->setWindowFlag(Qt::Window);
-    connect(photoMaker_, &PhotoMosaicWindow::MosaicChanged, this, [this] {
-        LayerView* layer = canvas_->MosaicLayer();
-        layer->Bitmap = doc_.MosaicBitmap.copy();
-        layer->BitmapChanged();
-    });
+    connect(photoMaker_, &PhotoMosaicWindow::MosaicChanged, this,
+            [this] { canvas_->MosaicLayer()->SetBitmap(doc_.MosaicBitmap); });
     editor_.SetCellCountSource([this] { return doc_.Plan.CellCount(); });
     BuildMainMenu(*this); // after the buttons and shortcuts: its entries mirror them
     AddTooltips();
@@ -519,16 +518,13 @@ void MainWindow::ShowHistoryChange()
         if (doc_.Plan.CellCount() > 0) {
             DrawCellPlanLayer(); // clears the layer first
         } else {
-            LayerView* layer = canvas_->MosaicLayer();
-            layer->Bitmap = doc_.MosaicBitmap.copy();
-            layer->BitmapChanged();
+            canvas_->MosaicLayer()->SetBitmap(doc_.MosaicBitmap); // none: the layer is clear
         }
     }
     if (parts & kPartReadyPicture) {
-        canvas_->RefLayer()->Bitmap = doc_.SrcReadyBitmap;
-        canvas_->RefLayer()->BitmapChanged();
-        canvas_->EdgeLayer()->Bitmap = EdgeLayerBitmap(doc_.SrcReadyBitmap);
-        canvas_->EdgeLayer()->BitmapChanged();
+        canvas_->RefLayer()->SetBitmap(doc_.SrcReadyBitmap);
+        const QImage edges = doc_.ReadyHasPicture ? EdgeLayerBitmap(doc_.SrcReadyBitmap) : QImage();
+        canvas_->EdgeLayer()->SetBitmap(IndexedIfFewColours(edges)); // its three colours, a byte each
         auto* thumb = findChild<ImageView*>(QStringLiteral("Image_CropThumb"));
         thumb->Bitmap = doc_.ReadyHasPicture ? doc_.SrcReadyBitmap : QImage();
         thumb->BitmapChanged();
@@ -609,10 +605,8 @@ ProjectViewHooks MainWindow::MakeProjectHooks()
     h.BuildLayers = [this] { BuildLayers(); };
     h.RedrawVectorLayer = [this] { RedrawVectorLayer(); };
     h.ShowReference = [this](const QImage& ready, const QImage& edges) {
-        canvas_->RefLayer()->Bitmap = ready;
-        canvas_->RefLayer()->BitmapChanged();
-        canvas_->EdgeLayer()->Bitmap = edges;
-        canvas_->EdgeLayer()->BitmapChanged();
+        canvas_->RefLayer()->SetBitmap(ready);
+        canvas_->EdgeLayer()->SetBitmap(IndexedIfFewColours(edges)); // its three colours, a byte each
     };
     const auto thumb = [this](const char* name) {
         return [this, name](const QImage& picture) {
@@ -636,10 +630,7 @@ ProjectViewHooks MainWindow::MakeProjectHooks()
                           doc_.Rng, true);
         preview_->View()->BitmapChanged();
     };
-    h.ShowMosaic = [this](const QImage& mosaic) {
-        canvas_->MosaicLayer()->Bitmap = mosaic;
-        canvas_->MosaicLayer()->BitmapChanged();
-    };
+    h.ShowMosaic = [this](const QImage& mosaic) { canvas_->MosaicLayer()->SetBitmap(mosaic); };
     h.ProjectReplaced = [this] {
         // Region indices and the cell plan belong to the old project.
         filler_->ResetFiller();
@@ -690,8 +681,10 @@ void MainWindow::AutoFillAllClick()
 void MainWindow::DrawCellPlanLayer()
 {
     LayerView* layer = canvas_->MosaicLayer();
+    if (doc_.Plan.CellCount() == 0)
+        return; // nothing to draw: the layer stays as it is
     Run(QStringLiteral("Cell plan"), QString(), [&] {
-        DrawCellPlan(doc_.Plan, layer->Bitmap, CellDrawMode::Flat, &tileLib_, settings_.CellPlanScale);
+        DrawCellPlan(doc_.Plan, layer->Pixels(), CellDrawMode::Flat, &tileLib_, settings_.CellPlanScale);
     });
     layer->BitmapChanged();
 }
@@ -700,29 +693,17 @@ void MainWindow::BuildLayers()
 {
     const int W = doc_.Prjcfg.WidthPx;
     const int H = doc_.Prjcfg.HeightPx;
-    // A resized bitmap's pixels are undefined: every bitmap is made anew and cleared.
-    doc_.MosaicBitmap = QImage(W, H, QImage::Format_ARGB32);
-    doc_.MosaicBitmap.fill(Qt::transparent);
-    struct Clear {
-        LayerView* layer;
-        AlphaColor color;
-    };
-    const Clear layers[] = {
-        {canvas_->RefLayer(), 0xFFFFFFFF},
-        {canvas_->EdgeLayer(), 0x01010101},
-        {canvas_->MosaicLayer(), 0x00FFFFFF},
-        {canvas_->VectorLayer(), 0x00FFFFFF},
-    };
-    for (const Clear& c : layers) {
-        c.layer->Bitmap = QImage(W, H, QImage::Format_ARGB32);
-        c.layer->Bitmap.fill(QColor::fromRgba(c.color));
-    }
+    // Every layer is cleared to its colour; its pixels are made when something first draws into
+    // it. The photo mosaic makes the document's mosaic picture when it first draws, too.
+    doc_.MosaicBitmap = QImage();
+    canvas_->RefLayer()->Reset(QSize(W, H), 0xFFFFFFFF);
+    canvas_->EdgeLayer()->Reset(QSize(W, H), kEdgeLayerClear);
+    canvas_->MosaicLayer()->Reset(QSize(W, H), 0x00FFFFFF);
+    canvas_->VectorLayer()->Reset(QSize(W, H), 0x00FFFFFF);
     canvas_->RulerX()->Bitmap = QImage(W, kRulerThickness, QImage::Format_ARGB32);
     canvas_->RulerY()->Bitmap = QImage(kRulerThickness, H, QImage::Format_ARGB32);
     canvas_->SetScales(settings_.SceneScale, settings_.DisplayScale);
     DrawRulers();
-    for (const Clear& c : layers)
-        c.layer->BitmapChanged();
 }
 
 void MainWindow::DrawRulers()
@@ -737,11 +718,12 @@ void MainWindow::DrawRulers()
 void MainWindow::RedrawVectorLayer()
 {
     LayerView* layer = canvas_->VectorLayer();
-    DrawCrackPaths(layer->Bitmap, doc_.Network, 1.0f, TPointF{0.0f, 0.0f}, settings_.DisplayOption);
+    QImage& bitmap = layer->Pixels();
+    DrawCrackPaths(bitmap, doc_.Network, 1.0f, TPointF{0.0f, 0.0f}, settings_.DisplayOption);
     // The stored lines of the painting (an imported plotter file, a loaded element) stay on show
     // over the paths; a click near one of their control points takes the line up for editing.
     if (!doc_.Painting.lines.empty()) {
-        QPainter painter(&layer->Bitmap);
+        QPainter painter(&bitmap);
         painter.setRenderHint(QPainter::Antialiasing);
         const LineDrawContext context{doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, doc_.DrawingPPI()};
         for (const Tooline& line : doc_.Painting.lines)
@@ -841,7 +823,7 @@ void MainWindow::SavePicClick()
     const QString name = prompts_.SaveFileName(this, kSavePicDialog);
     if (name.isEmpty())
         return;
-    Run(kSavePicDialog.Title, name, [&] { SavePicture(canvas_->MosaicLayer()->Bitmap, name); });
+    Run(kSavePicDialog.Title, name, [&] { SavePicture(canvas_->MosaicLayer()->Picture(), name); });
 }
 
 void MainWindow::ClearVectorClick()

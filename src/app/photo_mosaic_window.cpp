@@ -408,9 +408,12 @@ void PhotoMosaicWindow::CancelClick()
 
 void PhotoMosaicWindow::ClearCanvasClick()
 {
-    if (doc_.MosaicBitmap.isNull())
-        return;
-    doc_.MosaicBitmap.fill(transparentBg_->isChecked() ? 0x00000000u : 0xFFFFFFFFu);
+    const bool transparent = transparentBg_->isChecked();
+    // No canvas yet is a transparent one; a white canvas is made here.
+    if (doc_.MosaicBitmap.isNull() && !transparent)
+        doc_.MosaicBitmap = QImage(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, QImage::Format_ARGB32);
+    if (!doc_.MosaicBitmap.isNull())
+        doc_.MosaicBitmap.fill(transparent ? 0x00000000u : 0xFFFFFFFFu);
     emit MosaicChanged();
 }
 

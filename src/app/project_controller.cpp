@@ -190,7 +190,9 @@ bool ProjectController::LoadFrom(const QString& folder)
     ProjectLoadReport report;
     try {
         auto lock = LockProjectFolder(folder);
-        report = LoadProject(doc_, folder);
+        // The mosaic picture is made by the photo mosaic when it first draws.
+        report = LoadProject(doc_, folder, ProjectLoadParts{true, true, false});
+        doc_.MosaicBitmap = QImage(); // the previous project's
         lock_ = std::move(lock);
     } catch (const tess::Error& e) {
         ReportError(QStringLiteral("Load"), e.message());
@@ -217,7 +219,8 @@ void ProjectController::ShowLoadedProject(const ProjectLoadReport& report)
     if (hooks_.BuildLayers)
         hooks_.BuildLayers();
     if (hooks_.ShowReference)
-        hooks_.ShowReference(doc_.SrcReadyBitmap, EdgeLayerBitmap(doc_.SrcReadyBitmap));
+        hooks_.ShowReference(doc_.SrcReadyBitmap,
+                             doc_.ReadyHasPicture ? EdgeLayerBitmap(doc_.SrcReadyBitmap) : QImage());
     if (report.OriginalLoaded)
         loader_->ShowSourcePicture();
     if (hooks_.ShowCroppedThumb)

@@ -16,7 +16,9 @@ struct ProjectViewHooks {
     // Clears the vector layer and draws every crack path into it (RedrawVectorLayer).
     std::function<void()> RedrawVectorLayer;
     // Shows the ready picture in the reference layer and its edge map in the edge layer; both are
-    // project size (the edge map is cleared to 0x01010101 with the edge pixels over it).
+    // project size (the edge map is cleared to 0x01010101 with the edge pixels over it). A null
+    // edge map (no source picture) leaves the edge layer all its clear colour. The layers share
+    // the pictures, they do not copy them.
     std::function<void(const QImage& ready, const QImage& edges)> ShowReference;
     // The "Original Picture" and "Cropped" thumbnails of the Reference tab (a null picture clears).
     std::function<void(const QImage& picture)> ShowOriginalThumb;

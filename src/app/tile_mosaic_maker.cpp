@@ -183,9 +183,15 @@ void TileMosaicMaker::BuildRenderControls()
 
 void TileMosaicMaker::AttachDocument(CellPlan& plan, const QImage& source, QImage& mosaicLayer, const Prompts& prompts)
 {
+    AttachDocument(plan, source, [&mosaicLayer]() -> QImage& { return mosaicLayer; }, prompts);
+}
+
+void TileMosaicMaker::AttachDocument(CellPlan& plan, const QImage& source, std::function<QImage&()> mosaicLayer,
+                                     const Prompts& prompts)
+{
     plan_ = &plan;
     source_ = &source;
-    mosaicLayer_ = &mosaicLayer;
+    mosaicLayer_ = std::move(mosaicLayer);
     prompts_ = &prompts;
 }
 
@@ -226,7 +232,7 @@ void TileMosaicMaker::LoadCellplanClick()
         order_ = OrderBill{};
         ShowBom();
         emit CellPlanChanged();
-        DrawCellPlan(*plan_, *mosaicLayer_, CellDrawMode::Flat, &library_, settings_.CellPlanScale);
+        DrawCellPlan(*plan_, mosaicLayer_(), CellDrawMode::Flat, &library_, settings_.CellPlanScale);
         emit MosaicLayerChanged();
     });
 }
@@ -275,7 +281,7 @@ void TileMosaicMaker::RenderClick()
             const WaitCursor wait;
             // The tiles chosen for the cells (and their colours after dithering), one undo step.
             const auto render = [&] {
-                RenderTileMosaic(tables_, *plan_, library_, dither_, *mosaicLayer_, settings_.CellPlanScale,
+                RenderTileMosaic(tables_, *plan_, library_, dither_, mosaicLayer_(), settings_.CellPlanScale,
                                  NeighbourSearch::Grid, TileMatch(matchBox_->currentData().toInt()));
             };
             if (RecordPlanChange)

@@ -67,6 +67,10 @@ public:
     // into, and the dialogs. All belong to the caller and must outlive the window. Until this is
     // called the render commands do nothing.
     void AttachDocument(CellPlan& plan, const QImage& source, QImage& mosaicLayer, const Prompts& prompts);
+    // The same with the mosaic layer's bitmap asked for only when a command draws into it (a layer
+    // makes its pixels on first use).
+    void AttachDocument(CellPlan& plan, const QImage& source, std::function<QImage&()> mosaicLayer,
+                        const Prompts& prompts);
     // Runs a change of the cell plan ("Load Cellplan") under its name; the owner sets it to record
     // the change for undo. Unset, the change just runs.
     std::function<void(const QString& name, const std::function<void()>& change)> RecordPlanChange;
@@ -129,7 +133,7 @@ private:
 
     CellPlan* plan_ = nullptr;
     const QImage* source_ = nullptr;
-    QImage* mosaicLayer_ = nullptr;
+    std::function<QImage&()> mosaicLayer_;
     const Prompts* prompts_ = nullptr;
     ColorTables tables_;
     DitherSettings dither_;

@@ -142,7 +142,7 @@ WorkPlanDesign WorkPlanDesignOf(MainWindow& window)
     d.Library = window.tileLibrary().IsLoaded() ? &window.tileLibrary() : nullptr;
     // The mosaic layer shows the last render, tile or photo mosaic; an empty layer makes the plan
     // draw its own cover picture.
-    d.Picture = window.canvas()->MosaicLayer()->Bitmap;
+    d.Picture = window.canvas()->MosaicLayer()->Bitmap();
     d.Source = doc.SrcReadyBitmap;
     d.CellPlanScale = window.settings().CellPlanScale;
     return d;

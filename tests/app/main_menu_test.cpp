@@ -317,7 +317,7 @@ private slots:
         }
         // Both drawings show: the small one, a stroke without height fitted by its width across
         // the middle, and the circle around it.
-        const QImage& layer = w.canvas()->VectorLayer()->Bitmap;
+        const QImage& layer = w.canvas()->VectorLayer()->Bitmap();
         QVERIFY(DarkNear(layer, {1000, 1000}));
         QVERIFY(DarkNear(layer, {100, 1000}));
         QVERIFY(DarkNear(layer, {kFittedCircleCentre.x + kFittedCircleRadius, kFittedCircleCentre.y}));

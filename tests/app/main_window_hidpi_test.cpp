@@ -34,7 +34,7 @@ private slots:
         QCOMPARE(w.devicePixelRatioF(), 2.0);
         QCOMPARE(w.settings().SceneScale, 2.0f);
         EditorCanvas* c = w.canvas();
-        QCOMPARE(c->VectorLayer()->Bitmap.size(), QSize(2000, 2000));
+        QCOMPARE(c->VectorLayer()->Bitmap().size(), QSize(2000, 2000));
         QCOMPARE(c->VectorLayer()->size(), QSize(1000, 1000)); // 2000 device pixels
         QCOMPARE(c->RefLayer()->size(), QSize(1000, 1000));
         QCOMPARE(Surface(w)->size(), QSize(1000, 1000));
@@ -59,8 +59,8 @@ private slots:
         QCOMPARE(path.pn[1].P, (TPointF{1200, 600}));
 
         // In the vector layer's bitmap and on the screen, the path lies on the same pixels.
-        QVERIFY(IsDark(c->VectorLayer()->Bitmap.pixel(800, 600)));
-        QCOMPARE(qAlpha(c->VectorLayer()->Bitmap.pixel(800, 620)), 0);
+        QVERIFY(IsDark(c->VectorLayer()->Pixel(800, 600)));
+        QCOMPARE(qAlpha(c->VectorLayer()->Pixel(800, 620)), 0);
         const QImage shown = GrabCanvas(w); // device pixels
         QCOMPARE(shown.size(), QSize(2000, 2000));
         QVERIFY(IsDark(shown.pixel(800, 600)));

@@ -104,9 +104,10 @@ private slots:
         QCOMPARE(doc.Prjcfg.HeightPx, 2000);
         QCOMPARE(doc.Prjcfg.ppi, 50.8f);
         QCOMPARE(doc.Network.CrackCount(), 4);
-        QCOMPARE(doc.MosaicBitmap.size(), QSize(2000, 2000));
+        QVERIFY(doc.MosaicBitmap.isNull()); // made when the photo mosaic first draws
 
-        // Layers at project size, each cleared to its own colour; the border paths drawn.
+        // Layers at project size, each cleared to its own colour, with no pixels made until something
+        // draws into them; the border paths drawn.
         EditorCanvas* c = w.canvas();
         const struct {
             LayerView* layer;
@@ -117,12 +118,14 @@ private slots:
                       {c->MosaicLayer(), "Image_mosaic", 0x00FFFFFF}};
         for (const auto& l : layers) {
             QCOMPARE(l.layer->objectName(), QLatin1String(l.name));
-            QCOMPARE(l.layer->Bitmap.size(), QSize(2000, 2000));
-            QCOMPARE(l.layer->Bitmap.format(), QImage::Format_ARGB32);
-            QCOMPARE(l.layer->Bitmap.pixel(1000, 1000), l.clear);
+            QCOMPARE(l.layer->PictureSize(), QSize(2000, 2000));
+            QVERIFY(l.layer->Bitmap().isNull());
+            QCOMPARE(l.layer->Pixel(1000, 1000), l.clear);
+            QCOMPARE(l.layer->Picture().format(), QImage::Format_ARGB32);
+            QCOMPARE(l.layer->Picture().pixel(1000, 1000), l.clear);
             QCOMPARE(l.layer->size(), QSize(2000, 2000));
         }
-        const QImage& vec = c->VectorLayer()->Bitmap;
+        const QImage& vec = c->VectorLayer()->Bitmap();
         QCOMPARE(vec.pixel(1000, 1000), 0x00000000u); // cleared to fully transparent by the redraw
         QCOMPARE(vec.pixel(50, 1000), 0xFF191970u); // left border path, midnight blue
         QCOMPARE(vec.pixel(1000, 50), 0xFF191970u);
@@ -215,7 +218,7 @@ private slots:
         QCOMPARE(w.editor().PreviewLine().data.cpcount, 4); // the rubber band to the pointer
 
         // The working line is drawn on the paint surface, not into the vector layer.
-        QCOMPARE(qAlpha(w.canvas()->VectorLayer()->Bitmap.pixel(200, 150)), 0);
+        QCOMPARE(qAlpha(w.canvas()->VectorLayer()->Pixel(200, 150)), 0);
 
         Click(w, {300, 100}, Qt::RightButton);
         QCOMPARE(w.editor().WorkLine().data.cpcount, 0);
@@ -224,7 +227,7 @@ private slots:
         QCOMPARE(LabelText(w, "Label_countinfo"),
                  QStringLiteral("Line Count:%1, Region Count:0, Cell Count:0").arg(paths));
         // The new path is in the vector layer: its end circle at the first click, ordinary colour.
-        const QImage& vec = w.canvas()->VectorLayer()->Bitmap;
+        const QImage& vec = w.canvas()->VectorLayer()->Bitmap();
         QCOMPARE(qAlpha(vec.pixel(100, 100)), 255);
         for (const TcrackPathA& p : w.document().Network.CrackPaths) {
             if (p.IsBorder)
@@ -285,8 +288,8 @@ private slots:
 
         ClickButton(w, "Button_TrimAll");
         QCOMPARE(w.document().Network.CrackCount(), 7);
-        QCOMPARE(qAlpha(w.canvas()->VectorLayer()->Bitmap.pixel(40, 1000)), 0); // the stub is gone
-        QVERIFY(IsDark(w.canvas()->VectorLayer()->Bitmap.pixel(700, 1000)));
+        QCOMPARE(qAlpha(w.canvas()->VectorLayer()->Pixel(40, 1000)), 0); // the stub is gone
+        QVERIFY(IsDark(w.canvas()->VectorLayer()->Pixel(700, 1000)));
 
         ClickButton(w, "Button_Rebuild");
         QCOMPARE(w.document().Network.RegionCount(), 2);
@@ -342,7 +345,7 @@ private slots:
         QCOMPARE(w.document().Plan.CellCount(), 1);
         QCOMPARE(w.document().Plan.Cells[0].Region, k);
         QVERIFY(LabelText(w, "Label_countinfo").endsWith(QStringLiteral("Cell Count:1")));
-        QVERIFY(qAlpha(w.canvas()->MosaicLayer()->Bitmap.pixel(1000, 1500)) > 0);
+        QVERIFY(qAlpha(w.canvas()->MosaicLayer()->Pixel(1000, 1500)) > 0);
 
         // The Tile Mosaic Maker reads the cell's colour (the white reference) and tiles it.
         if (HasBuiltinData()) {
@@ -352,7 +355,7 @@ private slots:
             maker->findChild<QAbstractButton*>(QStringLiteral("Button1"))->click();
             QVERIFY(w.document().Plan.Cells[0].Tile >= 0);
             QCOMPARE(maker->Bom().TotalTiles, 1);
-            QVERIFY(qAlpha(w.canvas()->MosaicLayer()->Bitmap.pixel(1000, 1500)) > 0);
+            QVERIFY(qAlpha(w.canvas()->MosaicLayer()->Pixel(1000, 1500)) > 0);
             maker->hide();
         }
 
@@ -429,7 +432,7 @@ private slots:
         bool drawn = false;
         for (int dy = -12; dy <= 12 && !drawn; ++dy)
             for (int dx = -12; dx <= 12 && !drawn; ++dx)
-                drawn = qAlpha(w.canvas()->MosaicLayer()->Bitmap.pixel(1000 + dx, 500 + dy)) > 0;
+                drawn = qAlpha(w.canvas()->MosaicLayer()->Pixel(1000 + dx, 500 + dy)) > 0;
         QVERIFY(drawn);
 
         auto* undo = w.findChild<QAction*>(QStringLiteral("Action_Undo"));
@@ -458,13 +461,13 @@ private slots:
             selected += p.Selected;
         QCOMPARE(selected, 2);
         // Selected paths are redrawn in the selection colour at once.
-        QVERIFY(IsGreenish(w.canvas()->VectorLayer()->Bitmap.pixel(700, 1000)));
+        QVERIFY(IsGreenish(w.canvas()->VectorLayer()->Pixel(700, 1000)));
 
         ClickButton(w, "Button_DelLine");
         QCOMPARE(w.document().Network.CrackCount(), 6);
         for (const TcrackPathA& p : w.document().Network.CrackPaths)
             QVERIFY(p.IsBorder);
-        QCOMPARE(qAlpha(w.canvas()->VectorLayer()->Bitmap.pixel(700, 1000)), 0);
+        QCOMPARE(qAlpha(w.canvas()->VectorLayer()->Pixel(700, 1000)), 0);
     }
 
     void dragMovesAControlPointWithoutSnapping()
@@ -566,7 +569,7 @@ private slots:
         ClickButton(w, "Button_VClear");
         QCOMPARE(w.document().Network.CrackCount(), 4);
         QCOMPARE(w.editor().WorkLine().data.cpcount, 0);
-        QCOMPARE(qAlpha(w.canvas()->VectorLayer()->Bitmap.pixel(1000, 800)), 0);
+        QCOMPARE(qAlpha(w.canvas()->VectorLayer()->Pixel(1000, 800)), 0);
 
         prompts.OpenNames << file;
         ClickButton(w, "Button_VLoad");
@@ -579,7 +582,7 @@ private slots:
             for (int j = 0; j < saved[i].ct; ++j)
                 QCOMPARE(loaded[i].pn[j].P, saved[i].pn[j].P);
         }
-        QVERIFY(IsDark(w.canvas()->VectorLayer()->Bitmap.pixel(1000, 800)));
+        QVERIFY(IsDark(w.canvas()->VectorLayer()->Pixel(1000, 800)));
         QCOMPARE(w.document().Network.RegionCount(), 4);
         QVERIFY(w.messageBox()->toPlainText().endsWith(QStringLiteral("Total4\nUnassigned area: 0.0 %")));
         QVERIFY(w.regionPreviewWindow()->isVisible());
@@ -637,7 +640,7 @@ private slots:
         MainWindow w(prompts.Make());
         QVERIFY(StartWindow(w));
         LayerView* mosaic = w.canvas()->MosaicLayer();
-        mosaic->Bitmap.setPixel(10, 20, 0xFF123456);
+        mosaic->Pixels().setPixel(10, 20, 0xFF123456);
         mosaic->BitmapChanged();
 
         const QString png = dir.filePath(QStringLiteral("m.png"));
@@ -715,15 +718,15 @@ private slots:
         QCOMPARE(rx->Bitmap.size(), QSize(2000, 20)); // the rulers are not scaled
         QVERIFY(IsTick(rx->Bitmap.pixel(50, 19)));
         QCOMPARE(rx->Bitmap.pixel(75, 10), 0xFF00FF00u);
-        QCOMPARE(c->VectorLayer()->Bitmap.size(), QSize(2000, 2000)); // pixels untouched
-        QVERIFY(IsDark(c->VectorLayer()->Bitmap.pixel(50, 1000)));
+        QCOMPARE(c->VectorLayer()->Bitmap().size(), QSize(2000, 2000)); // pixels untouched
+        QVERIFY(IsDark(c->VectorLayer()->Pixel(50, 1000)));
         // The pointer maps to picture pixels through the zoom.
         Move(w, {400, 300});
         QCOMPARE(LabelText(w, "Label_SBXY"), QStringLiteral("Cursor Pos: X400 Y300"));
         QCOMPARE(SurfacePoint(w, {400, 300}), QPoint(200, 150));
         ClickButton(w, "Button_Polyline");
         DrawLine(w, {{400, 300}, {1200, 300}});
-        QVERIFY(IsDark(c->VectorLayer()->Bitmap.pixel(800, 300)));
+        QVERIFY(IsDark(c->VectorLayer()->Pixel(800, 300)));
         // Shown at half size: the path lies at y = 150 of the canvas.
         const QImage shown = GrabCanvas(w);
         QCOMPARE(shown.size(), QSize(1000, 1000));
@@ -745,7 +748,7 @@ private slots:
         MainWindow w(prompts.Make());
         QVERIFY(StartWindow(w));
         EditorCanvas* c = w.canvas();
-        c->MosaicLayer()->Bitmap.fill(0xFFFF0000);
+        c->MosaicLayer()->Pixels().fill(0xFFFF0000);
         c->MosaicLayer()->BitmapChanged();
         w.settings().DisplayOption.ShowGrid = 0;
         w.RepaintSurface();
@@ -806,9 +809,9 @@ private slots:
         QCOMPARE(opt.RegionSelectedColor, 0xFF0000FFu);
         QCOMPARE(opt.BaseLineWidth, 3.0f);
         QCOMPARE(opt.LineBorderColor, 0xFF191970u);
-        QVERIFY(IsDark(w.canvas()->VectorLayer()->Bitmap.pixel(700, 1000)));
+        QVERIFY(IsDark(w.canvas()->VectorLayer()->Pixel(700, 1000)));
         Click(w, {1500, 300});
-        QCOMPARE(w.canvas()->VectorLayer()->Bitmap.pixel(700, 1000), 0xFFFF0000u);
+        QCOMPARE(w.canvas()->VectorLayer()->Pixel(700, 1000), 0xFFFF0000u);
         QVERIFY(o->isVisible()); // OK leaves the window open
     }
 
@@ -855,24 +858,24 @@ private slots:
         ScriptedPrompts prompts;
         MainWindow w(prompts.Make());
         QVERIFY(StartWindow(w));
-        w.canvas()->MosaicLayer()->Bitmap.fill(0xFFFF0000);
+        w.canvas()->MosaicLayer()->Pixels().fill(0xFFFF0000);
         w.document().NewProject(QStringLiteral("narrow"), 1050, 1200, 50.8f);
         w.BuildLayers();
         w.RedrawVectorLayer();
         EditorCanvas* c = w.canvas();
         for (LayerView* layer : {c->RefLayer(), c->EdgeLayer(), c->MosaicLayer(), c->VectorLayer()}) {
-            QCOMPARE(layer->Bitmap.size(), QSize(1050, 1200));
+            QCOMPARE(layer->PictureSize(), QSize(1050, 1200));
             QCOMPARE(layer->size(), QSize(1050, 1200));
         }
-        QCOMPARE(c->MosaicLayer()->Bitmap.pixel(500, 500), 0x00FFFFFFu); // cleared, not left red
-        QCOMPARE(w.document().MosaicBitmap.size(), QSize(1050, 1200));
+        QCOMPARE(c->MosaicLayer()->Pixel(500, 500), 0x00FFFFFFu); // cleared, not left red
+        QVERIFY(w.document().MosaicBitmap.isNull()); // made anew when the photo mosaic first draws
         QCOMPARE(Surface(w)->size(), QSize(1050, 1200));
         QCOMPARE(c->RulerX()->Bitmap.size(), QSize(1050, kRulerThickness));
         QCOMPARE(c->RulerY()->Bitmap.size(), QSize(kRulerThickness, 1200));
         // HCC = 11: the mark of 1000 is inside, the label 1100 falls past the picture's edge.
         QCOMPARE(w.document().Prjcfg.HCC, 11);
         QVERIFY(IsTick(c->RulerX()->Bitmap.pixel(1000, 19)));
-        QVERIFY(IsDark(c->VectorLayer()->Bitmap.pixel(1000, 600))); // the right border path
+        QVERIFY(IsDark(c->VectorLayer()->Pixel(1000, 600))); // the right border path
     }
 
     void pointerMovesDoNotRedrawTheVectorLayer()
@@ -892,16 +895,16 @@ private slots:
             AddCrackPath(net, p);
         }
         w.RedrawVectorLayer();
-        const qint64 drawn = w.canvas()->VectorLayer()->Bitmap.cacheKey();
+        const qint64 drawn = w.canvas()->VectorLayer()->Bitmap().cacheKey();
         for (int tool : {kToolSpline, kToolTearer, kToolEllipse, kToolLinePicker}) {
             w.ChooseTool(tool);
-            const qint64 afterTool = w.canvas()->VectorLayer()->Bitmap.cacheKey();
+            const qint64 afterTool = w.canvas()->VectorLayer()->Bitmap().cacheKey();
             for (int i = 0; i < 20; ++i)
                 Move(w, {float(300 + 37 * i), float(400 + 23 * i)});
-            QCOMPARE(w.canvas()->VectorLayer()->Bitmap.cacheKey(), afterTool);
+            QCOMPARE(w.canvas()->VectorLayer()->Bitmap().cacheKey(), afterTool);
         }
         Click(w, {1950, 1950}); // a press redraws
-        QVERIFY(w.canvas()->VectorLayer()->Bitmap.cacheKey() != drawn);
+        QVERIFY(w.canvas()->VectorLayer()->Bitmap().cacheKey() != drawn);
     }
 
     void regionPreviewSavesAtProjectSize()

@@ -148,7 +148,7 @@ private slots:
 
         // The vector layer at once: the crack paths (the border frame at x = 50) with the strokes
         // over them where the fit puts them; so also the canvas, without waiting for a click.
-        const QImage& layer = w.canvas()->VectorLayer()->Bitmap;
+        const QImage& layer = w.canvas()->VectorLayer()->Bitmap();
         const QImage shown = GrabCanvas(w);
         QCOMPARE(shown.size(), QSize(2000, 2000));
         const TPointF c = kFittedCircleCentre;
@@ -228,7 +228,7 @@ private slots:
         const TooPainting& painting = w.document().Painting;
         QCOMPARE(int(painting.lines.size()), 1);
         QCOMPARE(painting.lines[0].data.CP[1].P, (TPointF{2000, 500}));
-        const QImage before = w.canvas()->VectorLayer()->Bitmap.copy();
+        const QImage before = w.canvas()->VectorLayer()->Bitmap().copy();
 
         const struct {
             const char* file;
@@ -254,7 +254,7 @@ private slots:
             QCOMPARE(int(painting.lines.size()), 1);
             QCOMPARE(painting.lines[0].data.cpcount, 3);
             QCOMPARE(painting.lines[0].data.CP[1].P, (TPointF{2000, 500}));
-            QVERIFY(w.canvas()->VectorLayer()->Bitmap == before);
+            QVERIFY(w.canvas()->VectorLayer()->Bitmap() == before);
         }
     }
 };

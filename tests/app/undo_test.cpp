@@ -30,7 +30,7 @@ QString ButtonText(MainWindow& w, const char* name)
 // The vector layer holds ink at a picture point.
 bool Inked(MainWindow& w, TPointF p)
 {
-    return qAlpha(w.canvas()->VectorLayer()->Bitmap.pixel(int(p.x), int(p.y))) > 0;
+    return qAlpha(w.canvas()->VectorLayer()->Pixel(int(p.x), int(p.y))) > 0;
 }
 
 // The window as shown, at a picture point of the canvas.
@@ -129,12 +129,12 @@ private slots:
         ImageLoaderWindow* loader = w.projects()->ImageLoader();
         loader->ShowSourcePicture();
         loader->UseCropClick();
-        QCOMPARE(w.canvas()->RefLayer()->Bitmap.pixel(1000, 1000), 0xFF208040u);
+        QCOMPARE(w.canvas()->RefLayer()->Pixel(1000, 1000), 0xFF208040u);
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(w.canvas()->RefLayer()->Bitmap.pixel(1000, 1000), 0xFFFFFFFFu);
+        QCOMPARE(w.canvas()->RefLayer()->Pixel(1000, 1000), 0xFFFFFFFFu);
         QVERIFY(w.findChild<ImageView*>(QStringLiteral("Image_CropThumb"))->Bitmap.isNull());
         QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(w.canvas()->RefLayer()->Bitmap.pixel(1000, 1000), 0xFF208040u);
+        QCOMPARE(w.canvas()->RefLayer()->Pixel(1000, 1000), 0xFF208040u);
 
         // "Save Changes" of the tile filler: the cells leave the mosaic layer and the count.
         ClickButton(w, "Button_Polyline");
@@ -152,13 +152,13 @@ private slots:
         QVERIFY(save);
         save->click();
         QCOMPARE(doc.Plan.CellCount(), 1);
-        QCOMPARE(qAlpha(w.canvas()->MosaicLayer()->Bitmap.pixel(1000, 500)), 255);
+        QCOMPARE(qAlpha(w.canvas()->MosaicLayer()->Pixel(1000, 500)), 255);
         QCOMPARE(ButtonText(w, "ToolButton_Undo"), QStringLiteral("Undo Save Changes"));
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(doc.Plan.CellCount(), 0);
-        QCOMPARE(qAlpha(w.canvas()->MosaicLayer()->Bitmap.pixel(1000, 500)), 0);
+        QCOMPARE(qAlpha(w.canvas()->MosaicLayer()->Pixel(1000, 500)), 0);
         QVERIFY(CountText(w).endsWith(QStringLiteral("Cell Count:0")));
     }
 };

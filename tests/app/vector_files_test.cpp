@@ -47,7 +47,7 @@ private slots:
         // Fitted into the frame (50 .. 1950 across the default 2000 x 2000 project: 5.28 pixels a
         // unit), on show in the vector layer at once: the circle around user (100, 50) crosses
         // the column x = 50 + 40 * 5.28.
-        const QImage& layer = w.canvas()->VectorLayer()->Bitmap;
+        const QImage& layer = w.canvas()->VectorLayer()->Bitmap();
         int inkRows = 0;
         for (int y = 60; y < 1940; ++y)
             inkRows += qAlpha(layer.pixel(261, y)) > 100;

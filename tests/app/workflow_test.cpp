@@ -197,7 +197,7 @@ private slots:
             doc.History.Redo();
         QVERIFY(SameCells(doc.Plan.Cells, rendered));
         // The mosaic layer shows the cells in their colours again, not white.
-        QCOMPARE(w.canvas()->MosaicLayer()->Bitmap.pixel(400, 200) & 0xFFFFFFu, 0x208040u);
+        QCOMPARE(w.canvas()->MosaicLayer()->Pixel(400, 200) & 0xFFFFFFu, 0x208040u);
     }
 
     void plotterImportAndElementLoadAreUndoSteps()
