@@ -1,6 +1,7 @@
 // Source pictures of the largest project (8000 x 6000): writing the two PNG files as the program
 // does now against the writer as it was (Qt's default PNG level, one picture after the other), and
 // the peak memory of each command-line command run on such a project in a child process.
+#include "base/file_group.h"
 #include "project/source_picture.h"
 
 #include <benchmark/benchmark.h>
@@ -116,39 +117,72 @@ struct Project {
     QTemporaryDir dir;
     QString folder;
     QString picture;
+    QString jpeg;   // the same picture as a JPEG file
+    QString svg;    // a small drawing for import-svg
+    QString plt;    // a small plotter file for gcode
+    QString photos; // a photo library for photo-mosaic
     bool ok = false;
+    QString Out(const QString& name) const { return dir.filePath(name); }
 };
 
-// An 8000 x 6000 project with a source picture, a few lines across it and a filled cell plan.
+bool PutText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+// An 8000 x 6000 project with a source picture, a grid of lines across it and a filled cell plan.
 Project& BigProject()
 {
     static Project p = [] {
         Project p;
         p.folder = p.dir.filePath(QStringLiteral("big"));
         p.picture = p.dir.filePath(QStringLiteral("picture.png"));
+        p.jpeg = p.dir.filePath(QStringLiteral("picture.jpg"));
+        p.svg = p.dir.filePath(QStringLiteral("lines.svg"));
+        p.plt = p.dir.filePath(QStringLiteral("lines.plt"));
+        p.photos = p.dir.filePath(QStringLiteral("photos.lib"));
         // The picture is made in a child process: a child's peak memory starts from its parent's
         // size at the fork, so the benchmark process itself stays small until the commands ran
         // (these benchmarks come first for that reason).
         const pid_t maker = fork();
         if (maker == 0) {
             QFile f(p.picture);
-            const bool written = f.open(QIODevice::WriteOnly) && f.write(OriginalFile()) == OriginalFile().size();
+            bool written = f.open(QIODevice::WriteOnly) && f.write(OriginalFile()) == OriginalFile().size();
             f.close();
+            written = written && Original().save(p.jpeg, "JPG", 90);
             _exit(written ? 0 : 1);
         }
         int status = 1;
         p.ok = maker > 0 && waitpid(maker, &status, 0) == maker && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        // A grid of lines across the picture: 10 x 8 regions of about 800 x 750 pixels.
+        QByteArray grid;
+        for (int x = 800; x < kW; x += 800)
+            grid += "polyline \"" + QByteArray::number(x) + ",0 " + QByteArray::number(x + 40) + "," + QByteArray::number(kH) + "\"\n";
+        for (int y = 750; y < kH; y += 750)
+            grid += "polyline \"0," + QByteArray::number(y) + " " + QByteArray::number(kW) + "," + QByteArray::number(y + 30) + "\"\n";
+        p.ok = p.ok && PutText(p.dir.filePath(QStringLiteral("grid.txt")), grid);
         const QList<QStringList> steps = {
             {QStringLiteral("new"), p.folder, QStringLiteral("--size"), QStringLiteral("8000x6000")},
             {QStringLiteral("source"), p.folder, p.picture},
-            {QStringLiteral("draw"), p.folder, QStringLiteral("polyline"), QStringLiteral("0,3000 8000,3100")},
-            {QStringLiteral("draw"), p.folder, QStringLiteral("polyline"), QStringLiteral("4000,0 4100,6000")},
+            {QStringLiteral("draw"), p.folder, QStringLiteral("--file"), p.dir.filePath(QStringLiteral("grid.txt"))},
             {QStringLiteral("trim"), p.folder},
             {QStringLiteral("fill"), p.folder, QStringLiteral("--region"), QStringLiteral("0"), QStringLiteral("--size"),
              QStringLiteral("60")},
         };
         for (const QStringList& s : steps)
             p.ok = p.ok && RunPeakRss(s) >= 0;
+        // The demo's photos make the photo library.
+        const QString demo = p.dir.filePath(QStringLiteral("demo"));
+        p.ok = p.ok && RunPeakRss({QStringLiteral("demo"), demo}) >= 0;
+        QStringList photolib = {QStringLiteral("photolib"), p.photos};
+        for (const QString& name : QDir(demo + QStringLiteral("/photos")).entryList({QStringLiteral("*.png")}))
+            photolib << demo + QStringLiteral("/photos/") + name;
+        p.ok = p.ok && RunPeakRss(photolib) >= 0;
+        p.ok = p.ok && PutText(p.svg, "<svg xmlns='http://www.w3.org/2000/svg' width='200mm' height='150mm' "
+                                      "viewBox='0 0 200 150'><path d='M10 10 C 60 140, 140 10, 190 140' "
+                                      "fill='none' stroke='black'/></svg>\n");
+        p.ok = p.ok && PutText(p.plt, "IN;SP1;PU0,0;PD4000,0,4000,4000,0,4000,0,0;PU;\n");
         return p;
     }();
     return p;
@@ -191,32 +225,78 @@ TESS_COMMAND_RSS(draw, false, QStringLiteral("draw"), Folder(), QStringLiteral("
 TESS_COMMAND_RSS(regions, false, QStringLiteral("regions"), Folder())
 TESS_COMMAND_RSS(fill, false, QStringLiteral("fill"), Folder(), QStringLiteral("--region"), QStringLiteral("1"),
                  QStringLiteral("--size"), QStringLiteral("60"))
-TESS_COMMAND_RSS(tile_mosaic, false, QStringLiteral("tile-mosaic"), Folder())
+TESS_COMMAND_RSS(tile_mosaic, false, QStringLiteral("tile-mosaic"), Folder(), QStringLiteral("--out"),
+                 BigProject().Out(QStringLiteral("tiles.png")))
+TESS_COMMAND_RSS(trim, false, QStringLiteral("trim"), Folder())
+TESS_COMMAND_RSS(regions_preview, false, QStringLiteral("regions"), Folder(), QStringLiteral("--preview"),
+                 BigProject().Out(QStringLiteral("regions.png")))
+TESS_COMMAND_RSS(photo_mosaic, false, QStringLiteral("photo-mosaic"), Folder(), QStringLiteral("--lib"),
+                 BigProject().photos, QStringLiteral("--out"), BigProject().Out(QStringLiteral("photo.png")))
+TESS_COMMAND_RSS(workplan, false, QStringLiteral("workplan"), Folder(), QStringLiteral("--out"),
+                 BigProject().Out(QStringLiteral("plan.pdf")))
+TESS_COMMAND_RSS(export_svg, false, QStringLiteral("export"), Folder(), QStringLiteral("--svg"),
+                 BigProject().Out(QStringLiteral("design.svg")))
+TESS_COMMAND_RSS(export_pdf, false, QStringLiteral("export"), Folder(), QStringLiteral("--pdf"),
+                 BigProject().Out(QStringLiteral("design.pdf")))
+TESS_COMMAND_RSS(gcode, false, QStringLiteral("gcode"), BigProject().plt, QStringLiteral("--out"),
+                 BigProject().Out(QStringLiteral("lines.nc")))
+TESS_COMMAND_RSS(import_svg, false, QStringLiteral("import-svg"), Folder(), BigProject().svg)
+// A JPEG original: both pictures are encoded, side by side.
+TESS_COMMAND_RSS(source_jpeg, false, QStringLiteral("source"), Folder(), BigProject().jpeg)
+// Last: it replaces the project's lines.
+TESS_COMMAND_RSS(autocrack, false, QStringLiteral("autocrack"), Folder(), QStringLiteral("--regions"),
+                 QStringLiteral("100"), QStringLiteral("--preview"), BigProject().Out(QStringLiteral("auto.png")))
 
 
 void BM_SourceFiles_Reference(benchmark::State& state)
 {
     Original();
     Ready();
+    QTemporaryDir dir;
     for (auto _ : state) {
-        QByteArray org = ReferencePng(Original());
-        QByteArray ready = ReferencePng(Ready());
-        benchmark::DoNotOptimize(org.data());
-        benchmark::DoNotOptimize(ready.data());
+        const QByteArray org = ReferencePng(Original());
+        const QByteArray ready = ReferencePng(Ready());
+        tess::FileGroupCommit group(dir.filePath(QStringLiteral(".journal")));
+        group.Write(dir.filePath(QStringLiteral("mainsource_org.png")), org);
+        group.Write(dir.filePath(QStringLiteral("mainsource_Ready.png")), ready);
+        group.Commit();
     }
 }
 BENCHMARK(BM_SourceFiles_Reference)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// The original is a PNG already: its bytes are kept; the ready picture is written at the fast level.
+// Writes the source files into a fresh folder the way a save does now.
+void WriteSourceFiles(benchmark::State& state, const tess::PictureOrigin& origin)
+{
+    QTemporaryDir dir;
+    const QString org = dir.filePath(QStringLiteral("mainsource_org.png"));
+    const QString ready = dir.filePath(QStringLiteral("mainsource_Ready.png"));
+    for (auto _ : state) {
+        tess::FileGroupCommit group(dir.filePath(QStringLiteral(".journal")));
+        tess::AddSourcePictures(group, Original(), origin, org, Ready(), ready);
+        group.Commit();
+    }
+    state.counters["MB_written"] = double(QFileInfo(org).size() + QFileInfo(ready).size()) / (1024.0 * 1024.0);
+}
+
+// The original came from a PNG file: the file is copied as it is; the ready picture is encoded at
+// the fast level straight into its file.
 void BM_SourceFiles_PngOriginal(benchmark::State& state)
 {
-    OriginalFile();
-    Ready();
-    for (auto _ : state) {
-        const tess::SourcePictureFiles files = tess::EncodeSourcePictures(
-            Original(), OriginalFile(), QStringLiteral("org.png"), Ready(), QStringLiteral("ready.png"));
-        benchmark::DoNotOptimize(files.Ready.data());
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(OriginalFile()) != OriginalFile().size()) {
+        state.SkipWithError("cannot write the picture file");
+        return;
     }
+    f.close();
+    tess::PictureOrigin origin;
+    const QImage picture = tess::ReadSourcePicture(path, origin);
+    // The origin stands for the picture the benchmark hands in (the same pixels).
+    origin.PictureKey = Original().cacheKey();
+    Ready();
+    WriteSourceFiles(state, origin);
+    benchmark::DoNotOptimize(picture.constBits());
 }
 BENCHMARK(BM_SourceFiles_PngOriginal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -225,11 +305,7 @@ void BM_SourceFiles_Encoded(benchmark::State& state)
 {
     Original();
     Ready();
-    for (auto _ : state) {
-        const tess::SourcePictureFiles files = tess::EncodeSourcePictures(
-            Original(), QByteArray(), QStringLiteral("org.png"), Ready(), QStringLiteral("ready.png"));
-        benchmark::DoNotOptimize(files.Ready.data());
-    }
+    WriteSourceFiles(state, tess::PictureOrigin());
 }
 BENCHMARK(BM_SourceFiles_Encoded)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

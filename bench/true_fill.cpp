@@ -2,13 +2,14 @@
 // cut pieces, on
 //   - the 200-region design of the tests (a jittered 20 x 10 grid of cells about 140 pixels across,
 //     bent sides), squares of side 15 with a gap of 1.1 cell-plan units: coverage of the regions'
-//     area and its share of a perfect grid's bound (s / (s + g))^2;
+//     area and its share of a perfect grid's bound (s / (s + g))^2, and where the rest goes;
 //   - 1,000 regions (a jittered 40 x 25 grid of cells 60 pixels across), squares of 14: the whole
 //     fill on every core, its ratio to today's lattice of whole tiles, and a check that the cell
 //     plan is the same byte for byte as the single-threaded one.
 
 #include "../tests/crack/region_networks.h"
 #include "crack/regions.h"
+#include "geometry/polygon_clip.h"
 #include "tiles/auto_fill.h"
 
 #include <benchmark/benchmark.h>
@@ -59,6 +60,44 @@ AutoFillParams Params(FillFlow flow, bool cut, float side, float spacing)
     return p;
 }
 
+// Where the area a perfect grid would cover goes, as shares of the regions' area: `uncovered` lies
+// farther than half a spacing from every cell (a perfect grid leaves none), of which `free_small`
+// and `free_parts` lie farther than the spacing from every cell and half of it inside the outline,
+// in parts below and above the smallest cut piece; `grout_excess` is the grout within half a
+// spacing of the cells beyond what a perfect grid's share of grout would be on the area they hold.
+void LossCounters(benchmark::State& state, const CrackNetwork& net, const CellPlan& plan, const AutoFillParams& params)
+{
+    const double g = params.Spacing, tile = double(params.Width) * params.Height;
+    const double bound = std::pow(double(params.Width) / (params.Width + params.Spacing), 2.0);
+    std::vector<Polygons> cells(size_t(net.RegionCount()));
+    double covered = 0.0;
+    for (const TCell& c : plan.Cells) {
+        Polygon p;
+        for (int i = 0; i < c.OutlineCount; ++i)
+            p.push_back({double(c.Outline[i].x), double(c.Outline[i].y)});
+        covered += std::fabs(SignedArea(p));
+        cells[size_t(c.Region)].push_back(std::move(p));
+    }
+    double area = 0.0, uncovered = 0.0, small = 0.0, parts = 0.0, held = 0.0;
+    for (int k = 0; k < net.RegionCount(); ++k) {
+        Polygon outline;
+        const TcrackRegion& r = net.CrackRegions[size_t(k)];
+        for (int i = 0; i < r.ct && i < int(r.pn.size()); ++i)
+            outline.push_back({double(r.pn[size_t(i)].x) / params.CellPlanScale, double(r.pn[size_t(i)].y) / params.CellPlanScale});
+        const Polygons region{outline};
+        area += Area(region);
+        const Polygons near = Offset(cells[size_t(k)], g / 2, 0.005);
+        uncovered += Area(Subtract(region, near));
+        held += Area(Intersect(region, near));
+        for (const Polygons& part : Components(Subtract(Offset(region, -g / 2), Offset(cells[size_t(k)], g, 0.005))))
+            (Area(part) < params.MinCutFraction * tile ? small : parts) += Area(part);
+    }
+    state.counters["uncovered"] = uncovered / area;
+    state.counters["free_small"] = small / area;
+    state.counters["free_parts"] = parts / area;
+    state.counters["grout_excess"] = ((held - covered) - (1.0 - bound) * held) / area;
+}
+
 void Fill(benchmark::State& state, const CrackNetwork& net, const AutoFillParams& params, int threads, bool ratio)
 {
     // The single-threaded plan, to hold every run to.
@@ -66,6 +105,8 @@ void Fill(benchmark::State& state, const CrackNetwork& net, const AutoFillParams
     AutoFillRegions(net, {}, reference, params, {}, 1);
     const QByteArray referenceBytes = CellPlanToBytes(reference);
     AutoFillSummary summary;
+    if (!ratio)
+        LossCounters(state, net, reference, params);
     for (auto _ : state) {
         CellPlan plan;
         summary = AutoFillRegions(net, {}, plan, params, {}, threads);

@@ -191,7 +191,9 @@ void ImageLoaderWindow::LoadSourcePicture(const QString& fileName)
         return;
     {
         BusyCursor busy;
-        session_.SetOriginalPicture(LoadPictureFile(fileName)); // throws before anything changes
+        PictureOrigin origin;
+        const QImage picture = ReadSourcePicture(fileName, origin); // throws before anything changes
+        session_.SetOriginalPicture(picture, origin);
     }
     ShowSourcePicture();
 }

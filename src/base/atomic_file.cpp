@@ -178,6 +178,11 @@ void SyncFolder(const QString& folder)
 
 void WriteFileAtomic(const QString& name, const QByteArray& data)
 {
+    WriteFileAtomicWith(name, [&](StagedFile& staged) { staged.Write(data); });
+}
+
+void WriteFileAtomicWith(const QString& name, const std::function<void(StagedFile&)>& fill)
+{
     // A link is followed: the file it names is replaced, and the link stays.
     const QFileInfo info(name);
     const QString path = info.isSymLink() ? info.symLinkTarget() : name;
@@ -185,7 +190,7 @@ void WriteFileAtomic(const QString& name, const QByteArray& data)
         throw Error(QStringLiteral("%1: not a regular file; it cannot be replaced").arg(name));
     file_hooks::Step(QStringLiteral("stage"));
     StagedFile staged(path, NewTemporaryName(path));
-    staged.Write(data);
+    fill(staged);
     staged.Finish();
     file_hooks::Step(QStringLiteral("rename"));
     RenameFile(staged.TemporaryPath(), path);

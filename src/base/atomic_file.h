@@ -64,6 +64,11 @@ private:
     bool keep_ = false;
 };
 
+// WriteFileAtomic (binary_io.h) with the content written by `fill` into the staged file, for
+// content made piece by piece (an encoder writing straight to the file) instead of held whole.
+// An exception from `fill` leaves any earlier file as it was and no temporary.
+void WriteFileAtomicWith(const QString& name, const std::function<void(StagedFile&)>& fill);
+
 // rename(2); throws Error naming both files and the system's reason.
 void RenameFile(const QString& from, const QString& to);
 // unlink(2) of a file that may be absent; throws Error for any other failure.

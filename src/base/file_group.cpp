@@ -2,6 +2,7 @@
 
 #include "base/binary_io.h"
 #include "base/error.h"
+#include "base/parallel_for.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -148,6 +149,15 @@ void FileGroupCommit::WriteWith(const QString& target, std::function<void(Staged
     Add(std::move(e));
 }
 
+void FileGroupCommit::WriteConcurrently(const QString& target, std::function<void(StagedFile&)> fill)
+{
+    Entry e;
+    e.Target = target;
+    e.Fill = std::move(fill);
+    e.Concurrent = true;
+    Add(std::move(e));
+}
+
 void FileGroupCommit::Remove(const QString& target)
 {
     Entry e;
@@ -201,11 +211,16 @@ void FileGroupCommit::Commit()
     WriteJournal(journal_, JournalText(false));
     try {
         std::vector<std::unique_ptr<StagedFile>> staged;
+        std::vector<std::pair<Entry*, StagedFile*>> concurrent;
         for (Entry& e : entries_) {
             if (e.Temporary.isEmpty())
                 continue;
             file_hooks::Step(QStringLiteral("stage ") + QFileInfo(e.Target).fileName());
             staged.push_back(std::make_unique<StagedFile>(e.Target, e.Temporary));
+            if (e.Concurrent) {
+                concurrent.emplace_back(&e, staged.back().get());
+                continue;
+            }
             if (e.Fill)
                 e.Fill(*staged.back());
             else
@@ -213,6 +228,17 @@ void FileGroupCommit::Commit()
             staged.back()->Finish();
             e.Bytes = QByteArray();
         }
+        // One thread each, whatever the core count: they were asked to run side by side.
+        ParallelForOptions together;
+        together.Threads = int(concurrent.size());
+        ParallelFor(
+            int(concurrent.size()),
+            [&](int index, int) {
+                auto& [e, file] = concurrent[size_t(index)];
+                e->Fill(*file);
+                file->Finish();
+            },
+            together);
         file_hooks::Step(QStringLiteral("journal commit"));
         WriteJournal(journal_, JournalText(true));
         for (auto& s : staged)

@@ -37,6 +37,10 @@ public:
     void Write(const QString& target, QByteArray bytes);
     // The content written by `fill` into the staged file, for files too large to hold twice.
     void WriteWith(const QString& target, std::function<void(StagedFile&)> fill);
+    // WriteWith for fills that may run at the same time as each other: once every file of the
+    // group has been created, the fills added this way run side by side, one thread each (large
+    // pictures encoded straight into their files). They must not share state without locks.
+    void WriteConcurrently(const QString& target, std::function<void(StagedFile&)> fill);
     // `target` is removed (when present) with the group; "remove" entries lie in the journal's
     // folder.
     void Remove(const QString& target);
@@ -52,6 +56,7 @@ private:
         QString Temporary; // empty for a removal
         QByteArray Bytes;
         std::function<void(StagedFile&)> Fill;
+        bool Concurrent = false; // Fill runs beside the other concurrent fills
         bool Removal = false;
     };
     void Add(Entry entry);

@@ -22,7 +22,14 @@ QByteArray EncodePicture(const QImage& image, const QString& fileName);
 // names the file in the error when it cannot be encoded.
 QByteArray EncodePictureAs(const QImage& image, const QByteArray& format, const QString& fileName);
 
-// EncodePicture, then WriteFileAtomic: a failed save leaves any earlier file as it was.
+class StagedFile;
+
+// Encodes the picture in `format` straight into `file` as the encoder makes the bytes (no copy of
+// the encoded file in memory); PNG at the fast level. `fileName` names the file in the errors.
+void WritePictureTo(StagedFile& file, const QImage& image, const QByteArray& format, const QString& fileName);
+
+// Writes the picture in the format of the file name's extension, atomically, encoding straight into
+// the temporary file: a failed save leaves any earlier file as it was.
 void SavePictureFile(const QImage& image, const QString& fileName);
 
 } // namespace tess

@@ -54,7 +54,7 @@ int RunAutocrack(const QStringList& args, std::FILE* out)
 
     const auto lock = LockProjectFolder(folder);
     Document doc;
-    LoadProject(doc, folder);
+    LoadProject(doc, folder, ProjectLoadParts{false, true, false}); // the ready picture alone
     if (!doc.ReadyHasPicture)
         throw Error(QStringLiteral("%1: the project has no source picture (see tessarine-cli source)").arg(folder));
     const auto plan = PlanAutoCrackFor(doc, params);

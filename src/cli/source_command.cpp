@@ -1,7 +1,7 @@
 #include "cli/source_command.h"
 
-#include "base/binary_io.h"
 #include "base/error.h"
+#include "base/file_group.h"
 #include "base/picture_gate.h"
 #include "cli/args.h"
 #include "cli/project_commands.h"
@@ -55,11 +55,9 @@ int RunSource(const QStringList& args, std::FILE* out)
 
     if (!QFileInfo(pictureFile).isFile())
         throw Error(QStringLiteral("%1: no such picture file").arg(pictureFile));
-    // The file's own bytes are kept when they are a PNG: they become the original picture's file.
-    QByteArray pictureBytes = ReadWholeFile(pictureFile, kMaxPictureFileBytes);
-    const QImage picture = DecodePictureBytes(pictureBytes, pictureFile);
-    if (!IsPngData(pictureBytes))
-        pictureBytes = QByteArray();
+    // A PNG file is recorded (not held) as the original picture's file: it is copied as it is.
+    PictureOrigin origin;
+    QImage picture = ReadSourcePicture(pictureFile, origin);
     const int pw = picture.width();
     const int ph = picture.height();
 
@@ -80,8 +78,11 @@ int RunSource(const QStringList& args, std::FILE* out)
     const QImage ready = CropToProject(picture, crop, cfg.WidthPx, cfg.HeightPx);
     const QString orgPath = dir.filePath(kSourceOrgFileName);
     const QString readyPath = dir.filePath(kSourceReadyFileName);
-    const SourcePictureFiles files = EncodeSourcePictures(picture, pictureBytes, orgPath, ready, readyPath);
-    CommitProjectFiles(folder, {{orgPath, files.Original}, {readyPath, files.Ready}});
+    // The pictures are encoded straight into their files, side by side; the original is let go
+    // as soon as its file's bytes stand for it.
+    FileGroupCommit group(dir.filePath(kProjectJournalFileName));
+    AddSourcePictures(group, std::move(picture), origin, orgPath, ready, readyPath);
+    group.Commit();
 
     Print(out, QStringLiteral("picture: %1x%2\ncrop: %3,%4,%5,%6\nready: %7x%8\n")
                    .arg(pw)

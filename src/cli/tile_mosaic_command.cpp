@@ -2,6 +2,7 @@
 
 #include "base/binary_io.h"
 #include "base/error.h"
+#include "base/file_group.h"
 #include "base/picture_file.h"
 #include "base/settings.h"
 #include "cli/args.h"
@@ -68,7 +69,7 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
 
     const auto lock = LockProjectFolder(folder);
     Document doc;
-    const ProjectLoadReport loaded = LoadProject(doc, folder, kLoadReadyAndMosaic);
+    const ProjectLoadReport loaded = LoadProject(doc, folder, ProjectLoadParts{false, true, false});
     if (!loaded.ReadyLoaded)
         throw Error(QStringLiteral("%1: the project has no source picture (%2); load one with tessarine-cli source")
                         .arg(folder, kSourceReadyFileName));
@@ -89,6 +90,10 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
     // "ReadColor", then "Render Mosaic >>".
     const ReadColorsReport read = ReadCellColors(doc.Plan, doc.SrcReadyBitmap, settings.CellPlanScale);
     messages << ReadColorsMessages(read);
+    // The colours are read: the ready picture goes before the mosaic picture is made.
+    doc.SrcReadyBitmap = QImage();
+    doc.MosaicBitmap = QImage(doc.Prjcfg.WidthPx, doc.Prjcfg.HeightPx, QImage::Format_ARGB32);
+    doc.MosaicBitmap.fill(Qt::transparent);
     const ColorTables tables;
     RenderTileMosaic(tables, doc.Plan, library, dither, doc.MosaicBitmap, settings.CellPlanScale, NeighbourSearch::Grid,
                      match);
@@ -99,15 +104,19 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
     order.CellPlanScale = settings.CellPlanScale;
     const OrderBill bill = MakeOrderBill(doc.Plan, library.CurrentLib(), order);
 
-    // Everything is encoded before the first file is written.
-    std::vector<std::pair<QString, QByteArray>> files;
-    files.emplace_back(QDir(folder).filePath(kCellPlanFileName), CellPlanToBytes(doc.Plan));
-    if (cl.has(QStringLiteral("out")))
-        files.emplace_back(cl.value(QStringLiteral("out")),
-                           EncodePicture(doc.MosaicBitmap, cl.value(QStringLiteral("out"))));
+    // The files are one group; the mosaic picture is encoded straight into its file.
+    FileGroupCommit group(QDir(folder).filePath(kProjectJournalFileName));
+    group.Write(QDir(folder).filePath(kCellPlanFileName), CellPlanToBytes(doc.Plan));
+    if (cl.has(QStringLiteral("out"))) {
+        const QString outName = cl.value(QStringLiteral("out"));
+        const QByteArray format = PictureFormatOf(outName);
+        group.WriteWith(outName, [&doc, format, outName](StagedFile& file) {
+            WritePictureTo(file, doc.MosaicBitmap, format, outName);
+        });
+    }
     if (cl.has(QStringLiteral("bom")))
-        files.emplace_back(cl.value(QStringLiteral("bom")), OrderBillCsv(bill));
-    CommitProjectFiles(folder, files);
+        group.Write(cl.value(QStringLiteral("bom")), OrderBillCsv(bill));
+    group.Commit();
 
     for (const QString& m : messages)
         Print(stderr, m + QLatin1Char('\n'));

@@ -45,7 +45,7 @@ int RunExport(const QStringList& args, std::FILE* out)
         throw Error(QStringLiteral("export needs one of --svg OUT.svg or --pdf OUT.pdf (usage: %1)").arg(usage));
 
     Document doc;
-    LoadProject(doc, cl.positional[0]);
+    LoadProject(doc, cl.positional[0], kLoadNoPictures); // the design alone
     QStringList listing;
     RebuildRegions(doc.Network, listing); // the region numbers
     const DesignExport design = DesignOf(doc);

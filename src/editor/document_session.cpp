@@ -75,7 +75,11 @@ void DocumentSession::AutoCrack(const AutoCrackPlan& plan, QStringList& listing)
 
 void DocumentSession::RebuildRegions(QStringList& listing) { tess::RebuildRegions(doc_.Network, listing); }
 
-void DocumentSession::SetOriginalPicture(const QImage& picture) { doc_.SrcOrgBitmap = picture; }
+void DocumentSession::SetOriginalPicture(const QImage& picture, const PictureOrigin& origin)
+{
+    doc_.SrcOrgBitmap = picture;
+    doc_.SrcOrgOrigin = origin;
+}
 
 void DocumentSession::ResetMosaicPicture() { doc_.MosaicBitmap = QImage(); }
 

@@ -67,8 +67,9 @@ public:
     // ---- not recorded ----
     // Walks the network into its regions (their listing lines appended to `listing`).
     void RebuildRegions(QStringList& listing);
-    // The loaded original picture the crop is cut from.
-    void SetOriginalPicture(const QImage& picture);
+    // The loaded original picture the crop is cut from, and the file it was decoded from (for the
+    // save; none for a picture that came from no file).
+    void SetOriginalPicture(const QImage& picture, const PictureOrigin& origin = {});
     // Drops the mosaic picture (the canvas layers are built anew, a project is loaded): none is a
     // transparent one, made when the photo mosaic first draws.
     void ResetMosaicPicture();

@@ -170,6 +170,39 @@ Polygons Offset(const Polygons& a, double delta, double arcTolerance)
     return ToPolygons(out);
 }
 
+Polygons OffsetMitred(const Polygons& a, double delta)
+{
+    ClipperLib::Clipper c;
+    c.AddPaths(ToPaths(a), ClipperLib::ptSubject, true);
+    Paths normal;
+    c.Execute(ClipperLib::ctUnion, normal, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    ClipperLib::ClipperOffset off(2.0);
+    off.AddPaths(normal, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    Paths out;
+    off.Execute(out, delta * kClipScale);
+    return ToPolygons(out);
+}
+
+Polygon CutByHalfPlane(const Polygon& convex, PointD at, PointD normal)
+{
+    Polygon out;
+    const size_t n = convex.size();
+    auto side = [&](PointD q) { return (q.x - at.x) * normal.x + (q.y - at.y) * normal.y; };
+    for (size_t i = 0; i < n; ++i) {
+        const PointD a = convex[i], b = convex[(i + 1) % n];
+        const double sa = side(a), sb = side(b);
+        if (sa >= 0.0)
+            out.push_back(a);
+        if ((sa >= 0.0) != (sb >= 0.0)) {
+            const double t = sa / (sa - sb);
+            out.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+        }
+    }
+    if (out.size() < 3)
+        out.clear();
+    return out;
+}
+
 std::vector<Polygons> Components(const Polygons& a)
 {
     ClipperLib::Clipper c;

@@ -36,6 +36,14 @@ Polygons Unite(const Polygons& a);
 // the arcs flattened to within `arcTolerance` units of the exact offset.
 Polygons Offset(const Polygons& a, double delta, double arcTolerance = 0.02);
 
+// Offset with mitred corners (squared off beyond twice delta): grown (delta > 0), it holds every
+// point within delta of the set, and along straight edges it lies exactly delta out, so a gap
+// grown from one side meets the next edge exactly.
+Polygons OffsetMitred(const Polygons& a, double delta);
+
+// A convex polygon cut to the half plane where (q - at) . normal >= 0 (exact, no rounding).
+Polygon CutByHalfPlane(const Polygon& convex, PointD at, PointD normal);
+
 // The connected parts of a set: each outer loop with the holes lying directly in it.
 std::vector<Polygons> Components(const Polygons& a);
 

@@ -2,7 +2,7 @@
 
 #include "base/binary_io.h"
 #include "base/error.h"
-#include "tiles/bill_of_materials.h"
+#include "tiles/bill_of_materials.h" // ColorHex
 #include "tiles/tile_render.h"
 #include "tiles/tilelib.h"
 
@@ -813,8 +813,9 @@ void KeyPages(Sheet& s, const Prepared& prep, const WorkPlanDesign& design, int 
     std::vector<KeyColumn> columns;
     if (prep.HasKey) {
         columns = {{QStringLiteral("Code"), 12, Qt::AlignHCenter}, {QStringLiteral("Tile"), 12, Qt::AlignHCenter},
-                   {QStringLiteral("Name"), 42, Qt::AlignLeft},    {QStringLiteral("Colour"), 20, Qt::AlignLeft},
-                   {QStringLiteral("Count"), 16, Qt::AlignRight},  {QStringLiteral("Order"), 16, Qt::AlignRight},
+                   {QStringLiteral("Name"), 34, Qt::AlignLeft},    {QStringLiteral("Colour"), 18, Qt::AlignLeft},
+                   {QStringLiteral("Count"), 13, Qt::AlignRight},  {QStringLiteral("Cut"), 11, Qt::AlignRight},
+                   {QStringLiteral("Needed"), 14, Qt::AlignRight}, {QStringLiteral("Order"), 13, Qt::AlignRight},
                    {QStringLiteral("Cost raw $"), 22, Qt::AlignRight}, {QStringLiteral("Cost done $"), 22, Qt::AlignRight},
                    {QStringLiteral("Weight kg"), 20, Qt::AlignRight}};
     } else {
@@ -868,8 +869,16 @@ void KeyPages(Sheet& s, const Prepared& prep, const WorkPlanDesign& design, int 
                        .arg(prep.Key.LibraryName, prep.Key.TileSize, Num(prep.Key.CostRawPer1000, 2),
                             Num(prep.Key.CostDonePer1000, 2), Num(prep.Key.WeightPer1000, 2)),
                    Qt::AlignLeft | Qt::AlignTop);
+            const QString packs = prep.Key.PackSize > 0
+                                      ? QStringLiteral(", ordered in packs of %1 tiles").arg(prep.Key.PackSize)
+                                      : QString();
             s.Text({kMarginSide, kMarginTop + 6.0},
                    QStringLiteral("The code printed in each cell is the colour's code in this key."),
+                   Qt::AlignLeft | Qt::AlignTop);
+            s.Text({kMarginSide, kMarginTop + 10.5},
+                   QStringLiteral("Needed: whole tiles + cut pieces / %1 (a larger piece takes a tile), plus %2 % waste%3.")
+                       .arg(prep.Key.PiecesPerTile)
+                       .arg(Num(prep.Key.WastePercent, 1), packs),
                    Qt::AlignLeft | Qt::AlignTop);
         } else {
             s.Text({kMarginSide, kMarginTop + 1.0},
@@ -907,10 +916,12 @@ void KeyPages(Sheet& s, const Prepared& prep, const WorkPlanDesign& design, int 
                 cellText(2, y, k.Name);
                 cellText(3, y, ColorHex(k.Color));
                 cellText(4, y, QString::number(k.Count));
-                cellText(5, y, QString::number(k.Order));
-                cellText(6, y, Num(k.CostRaw, 2));
-                cellText(7, y, Num(k.CostDone, 2));
-                cellText(8, y, Num(k.Weight, 2));
+                cellText(5, y, QString::number(k.Cut));
+                cellText(6, y, QString::number(k.Needed));
+                cellText(7, y, QString::number(k.Order));
+                cellText(8, y, Num(k.CostRaw, 2));
+                cellText(9, y, Num(k.CostDone, 2));
+                cellText(10, y, Num(k.Weight, 2));
             } else {
                 const RegionGeom& r = prep.Regions[size_t(row)];
                 cellText(0, y, QStringLiteral("R%1").arg(r.Index));
@@ -934,10 +945,12 @@ void KeyPages(Sheet& s, const Prepared& prep, const WorkPlanDesign& design, int 
                 cellText(0, y, QStringLiteral("Total"));
                 cellText(2, y, QStringLiteral("%1 colours").arg(prep.Key.Colours.size()));
                 cellText(4, y, QString::number(prep.Key.TotalTiles));
-                cellText(5, y, QString::number(prep.Key.TotalOrder));
-                cellText(6, y, Num(prep.Key.CostRaw, 2));
-                cellText(7, y, Num(prep.Key.CostDone, 2));
-                cellText(8, y, Num(prep.Key.Weight, 2));
+                cellText(5, y, QString::number(prep.Key.TotalCut));
+                cellText(6, y, QString::number(prep.Key.TotalNeeded));
+                cellText(7, y, QString::number(prep.Key.TotalOrder));
+                cellText(8, y, Num(prep.Key.CostRaw, 2));
+                cellText(9, y, Num(prep.Key.CostDone, 2));
+                cellText(10, y, Num(prep.Key.Weight, 2));
                 if (prep.Key.CellsWithoutTile > 0) {
                     s.SetFont(2.8);
                     s.Text({kMarginSide, y + kKeyRow * 1.6},
@@ -1033,7 +1046,7 @@ Prepared Prepare(const WorkPlanDesign& design, const WorkPlanOptions& options)
         prep.HasKey = true;
         const TTileLib empty;
         const TTileLib& lib = design.Library ? design.Library->CurrentLib() : empty;
-        prep.Key = MakeWorkPlanKey(*design.Plan, lib);
+        prep.Key = MakeWorkPlanKey(*design.Plan, lib, design.Order);
         const float cs = design.CellPlanScale;
         prep.Cells.reserve(size_t(design.Plan->CellCount()));
         for (const TCell& cell : design.Plan->Cells) {
@@ -1079,37 +1092,46 @@ int WorkPlanKey::CodeOf(int tile) const
     return TileCode[size_t(tile)];
 }
 
-WorkPlanKey MakeWorkPlanKey(const CellPlan& plan, const TTileLib& lib)
+WorkPlanKey MakeWorkPlanKey(const CellPlan& plan, const TTileLib& lib, const OrderOptions& options)
 {
-    // The one place that reads the bill of materials.
-    const BillOfMaterials bom = MakeBillOfMaterials(plan, lib);
+    // The one place that reads the bill: the bill to order from, as the Bill of Materials shows it.
+    const OrderBill bill = MakeOrderBill(plan, lib, options);
     WorkPlanKey key;
-    key.LibraryName = bom.LibraryName;
-    key.TileSize = bom.TileSize;
+    key.LibraryName = bill.LibraryName;
+    key.TileSize = bill.TileSize;
     key.TileCode.assign(size_t(lib.Count()), 0);
-    key.CostRawPer1000 = bom.CostRawPer1000;
-    key.CostDonePer1000 = bom.CostDonePer1000;
-    key.WeightPer1000 = bom.WeightPer1000;
-    for (const BomLine& line : bom.Lines) {
+    key.CostRawPer1000 = lib.Head.CostRaw;
+    key.CostDonePer1000 = lib.Head.CostDone;
+    key.WeightPer1000 = lib.Head.Weight;
+    key.PackSize = bill.PackSize;
+    key.PackText = bill.PackText;
+    key.PiecesPerTile = options.PiecesPerTile;
+    key.WastePercent = options.WastePercent;
+    for (const OrderLine& line : bill.Lines) {
         WorkPlanColour c;
         c.Code = int(key.Colours.size()) + 1;
         c.Tile = line.Tile;
         c.Name = line.Name;
         c.Color = line.Color;
-        c.Count = line.Count;
-        c.Order = line.Count;
-        c.CostRaw = double(line.Count) * double(bom.CostRawPer1000) / 1000.0;
-        c.CostDone = double(line.Count) * double(bom.CostDonePer1000) / 1000.0;
-        c.Weight = double(line.Count) * double(bom.WeightPer1000) / 1000.0;
+        c.Count = line.Whole + line.Cut;
+        c.Cut = line.Cut;
+        c.Needed = line.Needed;
+        c.Packs = line.Packs;
+        c.Order = line.Order;
+        c.CostRaw = line.CostRaw;
+        c.CostDone = line.CostDone;
+        c.Weight = line.Weight;
         key.TileCode[size_t(line.Tile)] = c.Code;
-        key.TotalOrder += c.Order;
         key.Colours.push_back(std::move(c));
     }
-    key.TotalTiles = bom.TotalTiles;
-    key.CellsWithoutTile = bom.CellsWithoutTile;
-    key.CostRaw = bom.CostRaw;
-    key.CostDone = bom.CostDone;
-    key.Weight = bom.Weight;
+    key.TotalTiles = bill.Total.Whole + bill.Total.Cut;
+    key.TotalCut = bill.Total.Cut;
+    key.TotalNeeded = bill.Total.Needed;
+    key.TotalOrder = bill.Total.Order;
+    key.CellsWithoutTile = bill.CellsWithoutTile;
+    key.CostRaw = bill.Total.CostRaw;
+    key.CostDone = bill.Total.CostDone;
+    key.Weight = bill.Total.Weight;
     return key;
 }
 

@@ -21,6 +21,7 @@
 #include "crack/crack_network.h"
 #include "imaging/color.h"
 #include "tiles/cell_plan.h"
+#include "tiles/order_bill.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -63,6 +64,7 @@ struct WorkPlanDesign {
     QImage Picture;                        // the finished mosaic for the cover; null: drawn from the design
     QImage Source;                         // the cropped source: colours of the cutting templates
     float CellPlanScale = kDefaultCellPlanScale;
+    OrderOptions Order;                    // pieces per tile and waste of the bill (tiles/order_bill.h)
 };
 
 // One design page. Rectangles are in millimetres of the plan (the design at the plan's scale,
@@ -99,9 +101,12 @@ struct WorkPlanColour {
     int Tile = 0;
     QString Name;
     TColor5 Color;
-    int Count = 0;
-    int Order = 0; // tiles to order
-    double CostRaw = 0.0;
+    int Count = 0;  // cells of this colour, whole tiles and cut pieces
+    int Cut = 0;    // of which cut pieces
+    int Needed = 0; // tiles needed (cut pieces shared, waste added)
+    int Packs = 0;  // packs ordered (0: the library states no pack)
+    int Order = 0;  // tiles to order
+    double CostRaw = 0.0; // of what is ordered
     double CostDone = 0.0;
     double Weight = 0.0; // kg
 };
@@ -111,8 +116,14 @@ struct WorkPlanKey {
     QString TileSize;
     std::vector<WorkPlanColour> Colours;
     std::vector<int> TileCode; // library tile index -> code, 0 for tiles not in use
-    int TotalTiles = 0;
+    int TotalTiles = 0; // cells with a tile of the library
+    int TotalCut = 0;
+    int TotalNeeded = 0;
     int TotalOrder = 0;
+    int PackSize = 0;    // tiles in one pack, 0 for none stated
+    QString PackText;    // the library's minimum-order text
+    int PiecesPerTile = kDefaultPiecesPerTile;
+    double WastePercent = kDefaultWastePercent;
     int CellsWithoutTile = 0; // printed with the code "?"
     double CostRaw = 0.0;
     double CostDone = 0.0;
@@ -125,9 +136,10 @@ struct WorkPlanKey {
     int CodeOf(int tile) const;
 };
 
-// The key and the bill of materials of a rendered plan against the library it was rendered with
-// (through the bill of materials of the tiles subsystem).
-WorkPlanKey MakeWorkPlanKey(const CellPlan& plan, const TTileLib& lib);
+// The key and the bill of materials of a rendered plan against the library it was rendered with:
+// the bill to order from (MakeOrderBill with `options`), colour by colour, so the plan orders
+// exactly what the Bill of Materials does. Throws Error for options out of range.
+WorkPlanKey MakeWorkPlanKey(const CellPlan& plan, const TTileLib& lib, const OrderOptions& options = {});
 
 // Row label of the plan: 0 -> "A", 25 -> "Z", 26 -> "AA", ...
 QString WorkPlanRowLabel(int row);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tess {
 
@@ -69,7 +70,50 @@ std::array<TPointF, 4> RectCorners(TRectF r)
     return {TPointF{r.Left, r.Top}, TPointF{r.Right, r.Top}, TPointF{r.Right, r.Bottom}, TPointF{r.Left, r.Bottom}};
 }
 
+namespace {
+
+// The whole-pixel rectangle `source` names when it is exactly W x H pixels at whole coordinates.
+std::optional<QRect> WholePixelRect(TRectF source, int W, int H)
+{
+    const auto whole = [](float v) { return std::floor(v) == v && std::abs(v) < float(1 << 24); };
+    if (!whole(source.Left) || !whole(source.Top) || !whole(source.Right) || !whole(source.Bottom))
+        return std::nullopt;
+    const QRect r(int(source.Left), int(source.Top), int(source.Right) - int(source.Left),
+                  int(source.Bottom) - int(source.Top));
+    if (r.width() != W || r.height() != H)
+        return std::nullopt;
+    return r;
+}
+
+bool IsOpaque(const QImage& picture, const QRect& r)
+{
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y)) + r.left();
+        QRgb all = 0xFF000000u;
+        for (int x = 0; x < r.width(); ++x)
+            all &= line[x];
+        if ((all & 0xFF000000u) != 0xFF000000u)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QImage CropToProject(const QImage& picture, TRectF source, int W, int H)
+{
+    // A crop of W x H whole pixels of an opaque picture draws those pixels unchanged: they are
+    // taken as they are (the whole picture is shared, not copied), which saves a full-size
+    // picture's memory and the drawing.
+    if (picture.format() == QImage::Format_ARGB32) {
+        if (const std::optional<QRect> r = WholePixelRect(source, W, H);
+            r && picture.rect().contains(*r) && IsOpaque(picture, *r))
+            return *r == picture.rect() ? picture : picture.copy(*r);
+    }
+    return CropToProjectReference(picture, source, W, H);
+}
+
+QImage CropToProjectReference(const QImage& picture, TRectF source, int W, int H)
 {
     QImage out(W, H, QImage::Format_ARGB32);
     out.fill(0xFFFFFFFFu);

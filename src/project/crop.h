@@ -47,8 +47,12 @@ TRectF CentredShapeRect(float vw, float vh, float f, int W, int H);
 std::array<TPointF, 4> RectCorners(TRectF r);
 
 // The part `source` (pixels of picture, fractional) of picture, drawn smoothly into a W x H picture
-// cleared to opaque white first. Format_ARGB32.
+// cleared to opaque white first. Format_ARGB32. A crop of exactly W x H whole pixels of an opaque
+// Format_ARGB32 picture returns those pixels without drawing (sharing the picture's memory when the
+// crop is all of it); the result is the same.
 QImage CropToProject(const QImage& picture, TRectF source, int W, int H);
+// CropToProject always by drawing: the reference the shortcut is tested against.
+QImage CropToProjectReference(const QImage& picture, TRectF source, int W, int H);
 
 // The crop state of the image loader; it lives as long as the loader and is kept across projects.
 class CropEditor {

@@ -6,6 +6,7 @@
 #include "base/random.h"
 #include "crack/crack_network.h"
 #include "drawing/painting.h"
+#include "project/picture_origin.h"
 #include "project/prjcfg.h"
 #include "project/undo_history.h"
 #include "tiles/cell_plan.h"
@@ -59,6 +60,7 @@ public:
     Random Rng;
 
     QImage SrcOrgBitmap;   // the source picture as loaded
+    PictureOrigin SrcOrgOrigin; // the PNG file SrcOrgBitmap was decoded from, for the save
     QImage SrcReadyBitmap; // the cropped source at project size
     // SrcReadyBitmap holds a picture (a crop was applied, or a project load read one) rather than
     // the white of a project without a source picture.

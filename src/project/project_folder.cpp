@@ -33,13 +33,13 @@ void SaveProject(Document& doc, const QString& folder)
 
     const QString orgPath = dir.filePath(kSourceOrgFileName);
     const QString readyPath = dir.filePath(kSourceReadyFileName);
-    if (!doc.SrcOrgBitmap.isNull())
-        group.Write(orgPath, PngBytes(doc.SrcOrgBitmap, orgPath));
-    else
+    const bool writeOrg = !doc.SrcOrgBitmap.isNull();
+    const bool writeReady = (writeOrg || doc.ReadyHasPicture) && !doc.SrcReadyBitmap.isNull();
+    AddSourcePictures(group, writeOrg ? doc.SrcOrgBitmap : QImage(), doc.SrcOrgOrigin, orgPath,
+                      writeReady ? doc.SrcReadyBitmap : QImage(), readyPath);
+    if (!writeOrg)
         group.Remove(orgPath); // an earlier save's picture must not be taken for this project's
-    if ((!doc.SrcOrgBitmap.isNull() || doc.ReadyHasPicture) && !doc.SrcReadyBitmap.isNull())
-        group.Write(readyPath, PngBytes(doc.SrcReadyBitmap, readyPath));
-    else
+    if (!writeReady)
         group.Remove(readyPath);
 
     group.Write(dir.filePath(kVectorFileName), VectorFileBytes(doc.Network));
@@ -74,8 +74,9 @@ ProjectLoadReport LoadProject(Document& doc, const QString& folder, const Projec
     const int H = cfg.HeightPx;
 
     QImage org;
+    PictureOrigin orgOrigin;
     if (parts.Original && present(kSourceOrgFileName)) {
-        org = LoadPictureFile(dir.filePath(kSourceOrgFileName));
+        org = ReadSourcePicture(dir.filePath(kSourceOrgFileName), orgOrigin);
         report.OriginalLoaded = true;
     }
 
@@ -124,8 +125,10 @@ ProjectLoadReport LoadProject(Document& doc, const QString& folder, const Projec
     doc.Prjcfg = cfg;
     if (report.ConfigLoaded)
         doc.SetDrawingPPI(cfg.ppi); // lines and G-code follow the loaded project's resolution
-    if (report.OriginalLoaded)
+    if (report.OriginalLoaded) {
         doc.SrcOrgBitmap = std::move(org);
+        doc.SrcOrgOrigin = orgOrigin;
+    }
     if (parts.Ready) {
         doc.SrcReadyBitmap = std::move(ready);
         doc.ReadyHasPicture = report.ReadyLoaded;

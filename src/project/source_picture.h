@@ -5,6 +5,7 @@
 #include "base/geometry.h"
 #include "base/picture_gate.h"
 #include "imaging/photo_picture.h"
+#include "project/picture_origin.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -14,6 +15,7 @@ namespace tess {
 
 class CropEditor;
 class Document;
+class FileGroupCommit;
 
 // Largest source picture accepted: the picture gate's limits (base/picture_gate.h).
 inline constexpr qint64 kMaxSourcePixels = kMaxPicturePixels;
@@ -45,15 +47,22 @@ QImage EdgeLayerBitmap(const QImage& ready);
 // The picture as a PNG file image; `fileName` names the file in the error when encoding fails.
 QByteArray PngBytes(const QImage& image, const QString& fileName);
 
-// The two source pictures of a project folder as PNG file images, encoded side by side. When
-// `orgFileBytes` (the file the original was decoded from) is a PNG already, it is the original's
-// file image as it is: it decodes to the same pixels, and nothing is re-encoded.
-struct SourcePictureFiles {
-    QByteArray Original;
-    QByteArray Ready;
-};
-SourcePictureFiles EncodeSourcePictures(const QImage& org, const QByteArray& orgFileBytes, const QString& orgPath,
-                                        const QImage& ready, const QString& readyPath);
+// LoadPictureFile for a source picture: when the file is a PNG, `origin` describes it (its path,
+// the digest of the bytes decoded and the picture's identity), so that a save can write
+// "mainsource_org.png" from the file itself; otherwise `origin` is cleared. The file's bytes are
+// let go once decoded.
+QImage ReadSourcePicture(const QString& path, PictureOrigin& origin);
+
+// Adds the two source pictures to a project save: "mainsource_org.png" (`orgPath`) and
+// "mainsource_Ready.png" (`readyPath`). When `origin` describes `org` and its file still holds the
+// bytes decoded, the original's file is that PNG copied as it is (the same pixels, nothing
+// re-encoded; the copy is checked against the digest, and a file changed meanwhile fails the
+// save); otherwise the original is encoded as PNG. The encodings run side by side at the fast level
+// straight into their files, when the group commits. The pictures are held (shared) by the group
+// until then; a null picture adds nothing (the caller removes or keeps its file). A caller that no longer needs `org` may hand it over (std::move) so that it is let go
+// when the file's bytes replace it.
+void AddSourcePictures(FileGroupCommit& group, QImage org, const PictureOrigin& origin, const QString& orgPath,
+                       QImage ready, const QString& readyPath);
 
 // "Use Crop": cuts the crop rectangle out of doc.SrcOrgBitmap into doc.SrcReadyBitmap at project
 // size. Returns false and changes nothing while no picture is loaded or the rectangle covers less

@@ -250,10 +250,10 @@ std::optional<AutoCrackPlan> PlanFromPieces(const QImage& picture, const CrackNe
         for (int y = 0; y < area.height(); ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(area.top() + y)) + area.left();
             for (int x = 0; x < area.width(); ++x) {
-                float* c = &colours.Pixels[(std::size_t(y) * std::size_t(area.width()) + std::size_t(x)) * 3];
-                c[0] = float(qRed(row[x]));
-                c[1] = float(qGreen(row[x]));
-                c[2] = float(qBlue(row[x]));
+                std::uint8_t* c = &colours.Pixels[(std::size_t(y) * std::size_t(area.width()) + std::size_t(x)) * 3];
+                c[0] = std::uint8_t(qRed(row[x]));
+                c[1] = std::uint8_t(qGreen(row[x]));
+                c[2] = std::uint8_t(qBlue(row[x]));
             }
         }
     }

@@ -21,7 +21,7 @@ struct LabelMap {
 struct PieceColours {
     int Width = 0;
     int Height = 0;
-    std::vector<float> Pixels; // three floats per pixel, row by row
+    std::vector<std::uint8_t> Pixels; // red, green, blue of each pixel, row by row
 };
 
 // Zones a piece may not leave (the cells of lines already drawn); empty when everything is one

@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/random.h"
 #include "crack/regions.h"
+#include "tiles/band_packer.h"
 #include "tiles/filler_overlap.h"
 #include "tiles/cut_pieces.h"
 #include "tiles/filler_world.h"
@@ -134,6 +135,32 @@ RegionPacking AutoFiller::Pack(const TcrackRegion& region, int k, const AutoFill
     Polygons room;
     if (outline || params_.Cut)
         room = FillRoom(shape, holeShapes, double(params_.Spacing));
+    if (outline && params_.Cut && BandsFit(*lattice_)) {
+        // Rows of cut tiles along the outline, then the gap pass over what they leave.
+        FillPoll poll(progress, 1);
+        const double minArea = lattice_->TileArea * double(params_.MinCutFraction);
+        BandPacking bands = PackBands(*lattice_, double(params_.Spacing), room, minArea, &poll);
+        if (bands.Stopped || poll.Stopped()) {
+            packing.Cancelled = true;
+            return packing;
+        }
+        CutParams cp;
+        cp.Base = lattice_->Base;
+        cp.Spacing = double(params_.Spacing);
+        cp.MinArea = minArea;
+        CutResult gaps = CutToRoom(room, bands.Whole, bands.Stations, cp, &poll, bands.Pieces);
+        if (gaps.Stopped || poll.Stopped()) {
+            packing.Cancelled = true;
+            return packing;
+        }
+        for (const std::vector<PlacedTile>* list : {&bands.Whole, &gaps.WholeTiles})
+            for (const PlacedTile& t : *list)
+                packing.Tiles.push_back(WholePlacement(t));
+        for (const std::vector<CutPiece>* list : {&bands.Pieces, &gaps.Pieces})
+            for (const CutPiece& piece : *list)
+                packing.Tiles.push_back(PiecePlacement(piece, lattice_->Base, params_));
+        return packing;
+    }
     std::vector<TileFrame> places;
     std::vector<TileFrame>* keep = params_.Cut ? &places : nullptr;
     const auto tiles = outline ? PackRows(*lattice_, params_, shape, holeShapes, room, progress, keep)
@@ -162,6 +189,23 @@ RegionPacking AutoFiller::Pack(const TcrackRegion& region, int k, const AutoFill
             packing.Tiles.push_back(WholePlacement(t));
         for (const CutPiece& piece : cut.Pieces)
             packing.Tiles.push_back(PiecePlacement(piece, lattice_->Base, params_));
+        if (cp.PlacesApart) {
+            // The gap pass over what the slots left (pockets a dropped sliver or a split left).
+            std::vector<PlacedTile> whole = *tiles;
+            whole.insert(whole.end(), cut.WholeTiles.begin(), cut.WholeTiles.end());
+            CutParams gp = cp;
+            gp.PlacesApart = false;
+            const CutResult gaps = CutToRoom(room, whole, places, gp, &poll, cut.Pieces);
+            if (gaps.Stopped || poll.Stopped()) {
+                packing.Tiles.clear();
+                packing.Cancelled = true;
+                return packing;
+            }
+            for (const PlacedTile& t : gaps.WholeTiles)
+                packing.Tiles.push_back(WholePlacement(t));
+            for (const CutPiece& piece : gaps.Pieces)
+                packing.Tiles.push_back(PiecePlacement(piece, lattice_->Base, params_));
+        }
     }
     return packing;
 }

@@ -19,6 +19,9 @@ constexpr double kMinPieceEdge = 0.3;
 // The smallest piece kept at all (for a region that would otherwise get nothing): well above what
 // Box2D refuses (kMinPolygonArea is a quarter of a cell-plan unit squared).
 constexpr double kMinKeptArea = 1.0;
+// The seam left between the convex parts of one concave cut, cell-plan units: far above the
+// rounding of 32-bit world coordinates (about 1e-4 units here), far below anything one can see.
+constexpr double kPartSeam = 0.04;
 
 Polygon PolyLoop(const Poly& p)
 {
@@ -80,16 +83,45 @@ Box BoxOf(const Polygons& ps)
 
 } // namespace
 
+Polygons SplitCut(const Polygons& cut, const TileFrame& frame, double tileArea, double minArea,
+                  std::vector<CutPiece>& out, CutPiece* small)
+{
+    Polygons kept;
+    std::vector<Polygon> convex = ConvexPieces(cut, kMaxCutPieceVertices, kMinPieceEdge, tileArea * 0.002);
+    if (convex.size() > 1) {
+        // A concave cut goes in as convex parts of one piece of the tile, a hair apart: parts
+        // that touched could overlap by a rounding error once stored as 32-bit floats, and the
+        // filler's rule would flag them.
+        std::vector<Polygon> apart;
+        for (const Polygon& part : convex)
+            for (Polygon& q : ConvexPieces(Offset({part}, -kPartSeam / 2, kArcTolerance), kMaxCutPieceVertices,
+                                           kMinPieceEdge, tileArea * 0.002))
+                apart.push_back(std::move(q));
+        convex = std::move(apart);
+    }
+    for (Polygon& piece : convex) {
+        const double a = SignedArea(piece);
+        if (a >= minArea) {
+            kept.push_back(piece);
+            out.push_back({std::move(piece), frame, a});
+        } else if (small && a > small->Area && a >= kMinKeptArea) {
+            *small = {std::move(piece), frame, a};
+        }
+    }
+    return kept;
+}
+
 CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, const std::vector<TileFrame>& places,
-                    const CutParams& params, FillPoll* poll)
+                    const CutParams& params, FillPoll* poll, const std::vector<CutPiece>& laid)
 {
     CutResult result;
-    const double grow = params.Spacing + kArcTolerance;
     Polygons tiles;
-    tiles.reserve(whole.size());
+    tiles.reserve(whole.size() + laid.size());
     for (const PlacedTile& t : whole)
         tiles.push_back(PolyLoop(t.poly));
-    const Polygons left = tiles.empty() ? room : Subtract(room, Offset(tiles, grow, kArcTolerance));
+    for (const CutPiece& p : laid)
+        tiles.push_back(p.Outline);
+    const Polygons left = tiles.empty() ? room : Subtract(room, OffsetMitred(tiles, params.Spacing));
 
     // The places as polygons with their boxes, made once.
     struct Place {
@@ -109,33 +141,11 @@ CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, 
     // Keeps the cut of one place: a whole tile, or its convex pieces of the minimum size (the
     // largest smaller one is remembered for a region that would get nothing). Returns what was kept.
     auto keep = [&](const Polygons& cut, double area, const Poly& poly, const TileFrame& frame) {
-        Polygons kept;
-        if (area >= tileArea * (1.0 - 1e-6)) {
+        if (area >= tileArea * kWholeCutShare) {
             result.WholeTiles.push_back({poly, frame.centre, frame.angle});
-            kept.push_back(PolyLoop(poly));
-            return kept;
+            return Polygons{PolyLoop(poly)};
         }
-        std::vector<Polygon> convex = ConvexPieces(cut, kMaxCutPieceVertices, kMinPieceEdge, tileArea * 0.002);
-        if (convex.size() > 1) {
-            // A concave cut goes in as convex parts with the spacing between them, as separate
-            // pieces of the tile: parts that touched would count as overlapping by the filler's rule.
-            std::vector<Polygon> apart;
-            for (const Polygon& part : convex)
-                for (Polygon& q : ConvexPieces(Offset({part}, -params.Spacing / 2, kArcTolerance), kMaxCutPieceVertices,
-                                               kMinPieceEdge, tileArea * 0.002))
-                    apart.push_back(std::move(q));
-            convex = std::move(apart);
-        }
-        for (Polygon& piece : convex) {
-            const double a = SignedArea(piece);
-            if (a >= params.MinArea) {
-                kept.push_back(piece);
-                result.Pieces.push_back({std::move(piece), frame, a});
-            } else if (a > bestSmall.Area && a >= kMinKeptArea) {
-                bestSmall = {std::move(piece), frame, a};
-            }
-        }
-        return kept;
+        return SplitCut(cut, frame, tileArea, params.MinArea, result.Pieces, &bestSmall);
     };
 
     std::vector<Polygons> parts = Components(left);
@@ -171,7 +181,7 @@ CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, 
             Polygons part = std::move(todo.front());
             todo.pop_front();
             const double partArea = Area(part);
-            const bool nothingYet = whole.empty() && result.Pieces.empty() && result.WholeTiles.empty();
+            const bool nothingYet = whole.empty() && laid.empty() && result.Pieces.empty() && result.WholeTiles.empty();
             const double floor = params.KeepOneIfEmpty && nothingYet ? std::max(bestSmall.Area, kMinKeptArea) : params.MinArea;
             if (partArea < floor)
                 continue;
@@ -193,24 +203,44 @@ CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, 
                 }
             }
             if (std::isfinite(nearest)) {
-                const double c = std::cos(angle), s = std::sin(angle);
-                double u0 = kInf, u1 = -kInf, v0 = kInf, v1 = -kInf;
-                for (const Polygon& loop : part)
-                    for (const PointD& q : loop) {
-                        const Vec r = Rotated({q.x, q.y}, c, -s);
-                        u0 = std::min(u0, r.x);
-                        u1 = std::max(u1, r.x);
-                        v0 = std::min(v0, r.y);
-                        v1 = std::max(v1, r.y);
+                // Turned like the nearest station, and along the part's longest edge; from each
+                // corner of the part's box in that frame, and a few lattice steps from one.
+                double longest = 0.0, edgeAngle = angle;
+                const Polygon& outer = part.front();
+                for (size_t i = 0; i < outer.size(); ++i) {
+                    const PointD p = outer[i], q = outer[(i + 1) % outer.size()];
+                    const double len = std::hypot(q.x - p.x, q.y - p.y);
+                    if (len > longest) {
+                        longest = len;
+                        edgeAngle = std::atan2(q.y - p.y, q.x - p.x);
                     }
+                }
                 const Poly& b = params.Base;
-                const double w = b.hi.x - b.lo.x + params.Spacing, h = b.hi.y - b.lo.y + params.Spacing;
-                const int nu = std::min(3, int(std::ceil((u1 - u0) / w))), nv = std::min(3, int(std::ceil((v1 - v0) / h)));
-                for (int j = 0; j < nv; ++j)
-                    for (int i = 0; i < nu; ++i) {
-                        const Vec at = Rotated({u0 - b.lo.x + i * w, v0 - b.lo.y + j * h}, c, s);
-                        candidates.emplace_back(Placed(b, at, angle), TileFrame{at, angle});
-                    }
+                const double bw = b.hi.x - b.lo.x, bh = b.hi.y - b.lo.y;
+                for (double turn : {angle, edgeAngle}) {
+                    const double c = std::cos(turn), s = std::sin(turn);
+                    double u0 = kInf, u1 = -kInf, v0 = kInf, v1 = -kInf;
+                    for (const Polygon& loop : part)
+                        for (const PointD& q : loop) {
+                            const Vec r = Rotated({q.x, q.y}, c, -s);
+                            u0 = std::min(u0, r.x);
+                            u1 = std::max(u1, r.x);
+                            v0 = std::min(v0, r.y);
+                            v1 = std::max(v1, r.y);
+                        }
+                    auto add = [&](double u, double v) {
+                        const Vec at = Rotated({u - b.lo.x, v - b.lo.y}, c, s);
+                        candidates.emplace_back(Placed(b, at, turn), TileFrame{at, turn});
+                    };
+                    const double w = bw + params.Spacing, h = bh + params.Spacing;
+                    const int nu = std::min(3, int(std::ceil((u1 - u0) / w))), nv = std::min(3, int(std::ceil((v1 - v0) / h)));
+                    for (int j = 0; j < nv; ++j)
+                        for (int i = 0; i < nu; ++i)
+                            add(u0 + i * w, v0 + j * h);
+                    add(u1 - bw, v0);
+                    add(u0, v1 - bh);
+                    add(u1 - bw, v1 - bh);
+                }
             }
             // Best first by a cheap bound (the tile cut to the part's box), so most candidates
             // are passed over without clipping.
@@ -237,11 +267,11 @@ CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, 
             const Polygons kept = keep(bestCut, bestArea, candidates[size_t(best)].first, candidates[size_t(best)].second);
             if (kept.empty())
                 continue;
-            for (Polygons& c : Components(Subtract(part, Offset(kept, grow, kArcTolerance))))
+            for (Polygons& c : Components(Subtract(part, OffsetMitred(kept, params.Spacing))))
                 todo.push_back(std::move(c));
         }
     }
-    if (params.KeepOneIfEmpty && whole.empty() && result.Pieces.empty() && result.WholeTiles.empty() &&
+    if (params.KeepOneIfEmpty && whole.empty() && laid.empty() && result.Pieces.empty() && result.WholeTiles.empty() &&
         bestSmall.Area > 0.0)
         result.Pieces.push_back(std::move(bestSmall));
     return result;

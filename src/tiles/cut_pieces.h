@@ -42,7 +42,18 @@ struct CutParams {
     bool KeepOneIfEmpty = true; // a region that would get nothing keeps its largest piece all the same
 };
 
+// `laid` are cut pieces laid before (rows of cut tiles): kept clear of like the whole tiles.
 CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, const std::vector<TileFrame>& places,
-                    const CutParams& params, FillPoll* poll = nullptr);
+                    const CutParams& params, FillPoll* poll = nullptr, const std::vector<CutPiece>& laid = {});
+
+// A cut counts as the whole tile when it holds this share of the tile's area or more (what the
+// clipping's rounding takes off a tile lying along an edge is far less).
+inline constexpr double kWholeCutShare = 1.0 - 1e-4;
+
+// Splits the cut of the tile at `frame` into convex pieces of at most kMaxCutPieceVertices corners
+// (the parts of a concave cut a hair apart) and appends those of at least `minArea` to `out`; the
+// largest smaller one replaces `*small` when it is larger. Returns the polygons appended.
+Polygons SplitCut(const Polygons& cut, const TileFrame& frame, double tileArea, double minArea,
+                  std::vector<CutPiece>& out, CutPiece* small = nullptr);
 
 } // namespace tess::fill

@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "tiles/auto_fill.h"
 #include "tiles/bill_of_materials.h"
+#include "tiles/cut_piece_mark.h"
 #include "tiles/true_scale.h"
 
 #include <QRegularExpression>
@@ -37,6 +38,20 @@ int Needed(int whole, int cut, int pieces, double waste)
     const double units = double(whole) * pieces + cut; // in pieces
     const double value = units * (100.0 + waste) / (100.0 * pieces);
     return int(std::ceil(value - 1e-9));
+}
+
+// A cut piece larger than its share of a tile (1 / pieces of the tile's area) leaves no room for
+// the other pieces, so it is counted as a tile of its own: rows along an outline are mostly
+// keystones of nearly a whole tile.
+bool TakesATileOfItsOwn(const TCell& c, int pieces)
+{
+    if (pieces <= 1)
+        return false; // every piece takes its tile anyway
+    const std::optional<CutTileBox> box = CutPieceBox(c);
+    if (!box)
+        return false;
+    const double tileArea = double(box->Width) * double(box->Height);
+    return CellArea(c) * pieces > tileArea;
 }
 
 } // namespace
@@ -87,7 +102,12 @@ OrderBill MakeOrderBill(const CellPlan& plan, const TTileLib& lib, const OrderOp
                         .arg(UnitName(lib.Head.SizeUnit));
     bill.PackText = ShortText(lib.Head.MOQ);
     bill.PackSize = PackSizeFromMoq(bill.PackText, lib.Head);
-    std::map<int, std::pair<int, int>> counts; // tile -> whole, cut
+    struct Counts {
+        int whole = 0;
+        int cut = 0;   // every cut piece
+        int large = 0; // cut pieces too large to share their tile
+    };
+    std::map<int, Counts> counts;
     double cellArea = 0.0;
     for (const TCell& c : plan.Cells) {
         cellArea += CellArea(c);
@@ -96,7 +116,13 @@ OrderBill MakeOrderBill(const CellPlan& plan, const TTileLib& lib, const OrderOp
             continue;
         }
         auto& n = counts[c.Tile];
-        (IsCutPiece(c) ? n.second : n.first) += 1;
+        if (IsCutPiece(c)) {
+            ++n.cut;
+            if (TakesATileOfItsOwn(c, options.PiecesPerTile))
+                ++n.large;
+        } else {
+            ++n.whole;
+        }
     }
     bill.Total.Tile = -1;
     for (const auto& [tile, n] : counts) {
@@ -105,9 +131,9 @@ OrderBill MakeOrderBill(const CellPlan& plan, const TTileLib& lib, const OrderOp
         l.Tile = tile;
         l.Name = ShortText(t.TileName);
         l.Color = t.Color;
-        l.Whole = n.first;
-        l.Cut = n.second;
-        l.Needed = Needed(l.Whole, l.Cut, options.PiecesPerTile, options.WastePercent);
+        l.Whole = n.whole;
+        l.Cut = n.cut;
+        l.Needed = Needed(n.whole + n.large, n.cut - n.large, options.PiecesPerTile, options.WastePercent);
         if (bill.PackSize > 0) {
             l.Packs = (l.Needed + bill.PackSize - 1) / bill.PackSize;
             l.Order = l.Packs * bill.PackSize;

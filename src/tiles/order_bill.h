@@ -1,7 +1,8 @@
 #pragma once
 // The bill of materials to order from: per colour of the library in use, the whole tiles and the
 // cut pieces of the cell plan, the tiles needed (whole tiles + cut pieces / pieces per tile, plus
-// a waste allowance, rounded up), the order quantity rounded up to the library's pack where its
+// a waste allowance, rounded up; a cut piece larger than 1 / pieces of its tile counts as a whole
+// tile, as no other piece fits beside it), the order quantity rounded up to the library's pack where its
 // minimum-order text states one ("1 sheet (225 tiles)", "1 box (0.5 m2)", "250 g"), and the cost
 // and weight of what is ordered; totals, the area the cells cover and the project's area.
 // The window and the CSV file show the same columns (OrderBillColumns).

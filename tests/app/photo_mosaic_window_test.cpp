@@ -237,6 +237,8 @@ private slots:
         Find<QSpinBox>(&w, "NumberBox_Idstart")->setValue(2);
         Find<QSpinBox>(&w, "NumberBox_idend")->setValue(9);
         Find<QDoubleSpinBox>(&w, "NumberBox_adjlevel")->setValue(0.5);
+        // No limit: every region takes its own best photo, as the plain loop below does.
+        Find<QSpinBox>(&w, "NumberBox_maxuses")->setValue(0);
         QSignalSpy finished(&w, &PhotoMosaicWindow::RenderFinished);
         QSignalSpy changed(&w, &PhotoMosaicWindow::MosaicChanged);
         Find<QPushButton>(&w, "Button2")->click();

@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <map>
 #include <optional>
 
@@ -232,6 +235,58 @@ TEST(FileGroupCommit, AFailedWriteChangesNothing)
     EXPECT_EQ(g.State(), g.Old());
     EXPECT_EQ(FilesIn(g.dir.path()).join(QLatin1Char(',')), QStringLiteral("a.dat,b.dat,gone.dat"));
     EXPECT_EQ(FilesIn(g.other.path()), QStringList{QStringLiteral("far.png")});
+}
+
+TEST(FileGroupCommit, ConcurrentFillsRunSideBySideAndAFailingOneChangesNothing)
+{
+    const tess::testing::SkipSyncs fast;
+    QTemporaryDir dir;
+    const QString journal = dir.filePath(QStringLiteral(".journal"));
+    const QString a = dir.filePath(QStringLiteral("a.dat"));
+    const QString x = dir.filePath(QStringLiteral("x.png"));
+    const QString y = dir.filePath(QStringLiteral("y.png"));
+    const auto writeOld = [&] {
+        Put(a, "old a");
+        Put(x, "old x");
+        Put(y, "old y");
+    };
+
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "the second fill throws" : "both fills work");
+        writeOld();
+        std::mutex m;
+        std::condition_variable cv;
+        int started = 0;
+        bool together = true;
+        // Each fill waits (a while at most) for the other to start: they only meet when they run at once.
+        const auto fill = [&](const QByteArray& text, bool throws) {
+            return [&, text, throws](StagedFile& f) {
+                {
+                    std::unique_lock<std::mutex> lock(m);
+                    ++started;
+                    cv.notify_all();
+                    if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return started == 2; }))
+                        together = false;
+                }
+                f.Write(text);
+                if (throws)
+                    throw Error(QStringLiteral("the encoder failed"));
+            };
+        };
+        FileGroupCommit group(journal);
+        group.Write(a, "new a");
+        group.WriteConcurrently(x, fill("new x", false));
+        group.WriteConcurrently(y, fill("new y", fail));
+        if (fail) {
+            EXPECT_THROW(group.Commit(), Error);
+            EXPECT_EQ(Content(a) + Content(x) + Content(y), QByteArray("old aold xold y"));
+        } else {
+            group.Commit();
+            EXPECT_EQ(Content(a) + Content(x) + Content(y), QByteArray("new anew xnew y"));
+        }
+        EXPECT_TRUE(together);
+        EXPECT_EQ(FilesIn(dir.path()).join(QLatin1Char(',')), QStringLiteral("a.dat,x.png,y.png"));
+    }
 }
 
 TEST(FileGroupRecovery, RemovesStrayTemporariesAndRefusesADamagedJournal)

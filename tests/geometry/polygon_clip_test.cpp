@@ -46,6 +46,44 @@ TEST(PolygonClip, BooleansAndOffsets)
     ASSERT_EQ(comps.size(), 1u);
     EXPECT_EQ(comps[0].size(), 2u);
     EXPECT_EQ(Components({Rect(0, 0, 1, 1), Rect(5, 0, 6, 1)}).size(), 2u);
+
+    // Mitred growth holds the round one and lies exactly delta out along straight edges, so a
+    // neighbour exactly delta away is untouched by it; a sharp corner is squared off, not a spike.
+    const Polygons mitred = OffsetMitred(a, 1.0);
+    EXPECT_NEAR(Area(mitred), 144.0, 1e-6);
+    EXPECT_NEAR(Area(Subtract(Offset(a, 1.0), mitred)), 0.0, 1e-6);
+    EXPECT_NEAR(Area(Intersect(mitred, {Rect(11, 0, 20, 10)})), 0.0, 1e-6);
+    const Polygons spike = OffsetMitred({{{0, 0}, {20, 0}, {0, 1}}}, 1.0);
+    double reach = 0.0;
+    for (const Polygon& p : spike)
+        for (const PointD& q : p)
+            reach = std::max(reach, q.x);
+    EXPECT_LE(reach, 20.0 + 2.0 + 1e-6);
+    EXPECT_NEAR(Area(Subtract(Offset({{{0, 0}, {20, 0}, {0, 1}}}, 1.0), spike)), 0.0, 1e-6);
+}
+
+TEST(PolygonClip, HalfPlaneCutsOfConvexPolygons)
+{
+    const Polygon square = Rect(0, 0, 10, 10);
+    struct Case {
+        PointD at, normal;
+        double area;
+    };
+    const Case cases[] = {
+        {{5, 0}, {1, 0}, 50.0},   // the right half
+        {{5, 0}, {-1, 0}, 50.0},  // the left half
+        {{0, 0}, {1, 1}, 100.0},  // through a corner, all of it on the kept side
+        {{0, 0}, {-1, 1}, 50.0},  // along the diagonal
+        {{-1, 0}, {-1, 0}, 0.0},  // nothing on the kept side
+        {{3, 3}, {0, -2}, 30.0},  // a normal of any length
+    };
+    for (const Case& c : cases) {
+        const Polygon cut = CutByHalfPlane(square, c.at, c.normal);
+        EXPECT_NEAR(cut.empty() ? 0.0 : std::fabs(SignedArea(cut)), c.area, 1e-9) << c.at.x << "," << c.at.y;
+        if (!cut.empty()) {
+            EXPECT_TRUE(IsConvex(cut));
+        }
+    }
 }
 
 TEST(PolygonClip, ConvexPiecesCoverTheShapeWithinTheLimits)

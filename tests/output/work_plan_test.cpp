@@ -5,6 +5,8 @@
 
 #include "base/error.h"
 #include "output/work_plan.h"
+#include "tiles/cut_piece_mark.h"
+#include "tiles/order_bill.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -237,14 +239,81 @@ TEST(WorkPlan, KeyCodesFollowTheLibraryOrder)
     EXPECT_EQ(key.CodeOf(40), 0);
     EXPECT_EQ(key.CellsWithoutTile, 2);
     EXPECT_EQ(key.TotalTiles, 3);
-    EXPECT_NEAR(key.CostDone, 3 * 40.0 / 1000.0, 1e-9);
-    EXPECT_NEAR(key.Weight, 3 * 2.5 / 1000.0, 1e-9);
+    // Ordered: one and two tiles plus 10 % waste, rounded up: 2 + 3.
+    EXPECT_EQ(key.TotalOrder, 5);
+    EXPECT_NEAR(key.CostDone, 5 * 40.0 / 1000.0, 1e-9);
+    EXPECT_NEAR(key.Weight, 5 * 2.5 / 1000.0, 1e-9);
 
     const PdfText text = f.Write(WorkPlanOptions());
     int unknown = 0;
     for (const PdfWord& w : text.Words)
         unknown += w.Page == kFirstDesignPage && w.Text == QStringLiteral("?");
     EXPECT_EQ(unknown, 2);
+}
+
+// The plan's key orders exactly what the Bill of Materials does: colour by colour the cells, cut
+// pieces, tiles needed, packs, order, cost and weight, and the totals, whatever the pieces per tile,
+// the waste and the pack.
+TEST(WorkPlan, KeyAgreesWithTheBillOfMaterials)
+{
+    PlanFixture f(200, 100);
+    for (int i = 0; i < 60; ++i) {
+        TCell c = test::TileCell(5 + 3 * (i % 60), 10 + (i % 7) * 10, 2, (i * 5) % 9);
+        if (i % 3 == 0)
+            MarkCutPiece(c, {{0.0f, 0.0f}, 4.0f, 4.0f});
+        f.plan.Cells.push_back(c);
+    }
+    f.plan.Cells.push_back(test::TileCell(50, 90, 2, -1));
+    TTileLib lib = f.library.CurrentLib();
+    OrderOptions four;
+    four.PiecesPerTile = 4;
+    four.WastePercent = 0.0;
+    for (const char* moq : {"", "1 sheet (5 tiles)"}) {
+        SetShortText(lib.Head.MOQ, QString::fromLatin1(moq));
+        for (const OrderOptions& options : {OrderOptions(), four}) {
+            SCOPED_TRACE(std::string(moq) + " pieces " + std::to_string(options.PiecesPerTile));
+            const OrderBill bill = MakeOrderBill(f.plan, lib, options);
+            const WorkPlanKey key = MakeWorkPlanKey(f.plan, lib, options);
+            ASSERT_EQ(key.Colours.size(), bill.Lines.size());
+            for (size_t i = 0; i < bill.Lines.size(); ++i) {
+                const OrderLine& l = bill.Lines[i];
+                const WorkPlanColour& c = key.Colours[i];
+                EXPECT_EQ(c.Tile, l.Tile);
+                EXPECT_EQ(c.Count, l.Whole + l.Cut);
+                EXPECT_EQ(c.Cut, l.Cut);
+                EXPECT_EQ(c.Needed, l.Needed);
+                EXPECT_EQ(c.Packs, l.Packs);
+                EXPECT_EQ(c.Order, l.Order);
+                EXPECT_EQ(c.CostRaw, l.CostRaw);
+                EXPECT_EQ(c.CostDone, l.CostDone);
+                EXPECT_EQ(c.Weight, l.Weight);
+            }
+            EXPECT_EQ(key.TotalTiles, bill.Total.Whole + bill.Total.Cut);
+            EXPECT_EQ(key.TotalCut, bill.Total.Cut);
+            EXPECT_EQ(key.TotalNeeded, bill.Total.Needed);
+            EXPECT_EQ(key.TotalOrder, bill.Total.Order);
+            EXPECT_EQ(key.CostDone, bill.Total.CostDone);
+            EXPECT_EQ(key.Weight, bill.Total.Weight);
+            EXPECT_EQ(key.CellsWithoutTile, bill.CellsWithoutTile);
+            EXPECT_EQ(key.PackSize, bill.PackSize);
+            EXPECT_GT(bill.Total.Cut, 0);
+        }
+    }
+    // Cut pieces share tiles: four to a tile and no waste need fewer tiles than two and 10 %.
+    SetShortText(lib.Head.MOQ, QString());
+    EXPECT_LT(MakeWorkPlanKey(f.plan, lib, four).TotalNeeded, MakeWorkPlanKey(f.plan, lib).TotalNeeded);
+    OrderOptions bad;
+    bad.PiecesPerTile = 0;
+    EXPECT_THROW(MakeWorkPlanKey(f.plan, lib, bad), Error);
+
+    // The PDF prints the key's order.
+    f.design.Order = four;
+    const PdfText text = f.Write(WorkPlanOptions());
+    const WorkPlanKey printed = MakeWorkPlanKey(f.plan, f.library.CurrentLib(), four);
+    bool total = false;
+    for (const PdfWord& w : text.Words)
+        total = total || w.Text == QString::number(printed.TotalNeeded);
+    EXPECT_TRUE(total);
 }
 
 // Without cells the regions are cutting templates: each numbered on the design pages and listed

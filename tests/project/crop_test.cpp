@@ -334,5 +334,47 @@ TEST(ApplyCrop, NothingWithoutAPictureOrForACropUnderOneUnit)
     EXPECT_FALSE(doc.ReadyHasPicture);
 }
 
+// Grainy opaque pixels (every channel varies), with `alpha` at one pixel.
+QImage Grain(int w, int h, int alpha)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    unsigned state = 7;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            state = state * 1664525u + 1013904223u;
+            img.setPixel(x, y, 0xFF000000u | (state >> 8));
+        }
+    const QRgb p = img.pixel(w / 2, h / 3);
+    img.setPixel(w / 2, h / 3, qRgba(qRed(p), qGreen(p), qBlue(p), alpha));
+    return img;
+}
+
+TEST(CropToProject, TheWholePixelShortcutGivesTheDrawnPixels)
+{
+    struct Case {
+        const char* what;
+        TRectF source;
+        int W, H, alpha;
+        bool shared; // the result shares the picture's memory
+    };
+    const Case cases[] = {
+        {"all of an opaque picture", {0, 0, 40, 30}, 40, 30, 255, true},
+        {"a whole-pixel part at its own size", {5, 4, 25, 19}, 20, 15, 255, false},
+        {"a translucent pixel is drawn over white", {0, 0, 40, 30}, 40, 30, 100, false},
+        {"a translucent pixel outside the part", {0, 0, 20, 10}, 20, 10, 0, false},
+        {"a fractional rectangle is drawn", {0.5f, 0, 20.5f, 15}, 20, 15, 255, false},
+        {"a part scaled up is drawn", {5, 4, 15, 14}, 20, 20, 255, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage picture = Grain(40, 30, c.alpha);
+        const QImage fast = CropToProject(picture, c.source, c.W, c.H);
+        const QImage drawn = CropToProjectReference(picture, c.source, c.W, c.H);
+        ASSERT_EQ(fast.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(fast, drawn);
+        EXPECT_EQ(fast.constBits() == picture.constBits(), c.shared);
+    }
+}
+
 } // namespace
 } // namespace tess

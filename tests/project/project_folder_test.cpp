@@ -10,6 +10,7 @@
 #include "crack/vector_file.h"
 #include "project/crop.h"
 #include "project/document.h"
+#include "project/source_picture.h"
 
 #include <QDir>
 #include <QFile>
@@ -353,6 +354,69 @@ TEST_F(ProjectFolder, ALoadReadsOnlyThePicturesAskedFor)
 
     Document all;
     EXPECT_THROW(LoadProject(all, dir), Error);
+}
+
+TEST_F(ProjectFolder, TheOriginalsOwnPngIsCopiedWhileItStillStandsForThePicture)
+{
+    // A PNG at another compression level than the program's: a re-encode would change its bytes.
+    const QString png = tmp.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(Pattern(300, 250).save(png, "PNG", 0));
+    const QByteArray pngBytes = ReadWholeFile(png);
+    const QString jpeg = tmp.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(Pattern(300, 250).save(jpeg, "JPG", 80));
+
+    enum class Change { None, Picture, File, FileGone };
+    const struct {
+        const char* what;
+        QString source;
+        Change change;
+        bool copied; // the stored original is the source file's bytes
+    } cases[] = {
+        {"a PNG as loaded", png, Change::None, true},
+        {"a PNG whose picture was drawn on", png, Change::Picture, false},
+        {"a PNG whose file changed since", png, Change::File, false},
+        {"a PNG whose file is gone", png, Change::FileGone, false},
+        {"a JPEG", jpeg, Change::None, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = tmp.filePath(QStringLiteral("source-") + QFileInfo(c.source).fileName());
+        QFile::remove(source);
+        ASSERT_TRUE(QFile::copy(c.source, source));
+        Document doc = MakeProject();
+        doc.SrcOrgBitmap = ReadSourcePicture(source, doc.SrcOrgOrigin);
+        if (c.change == Change::Picture)
+            doc.SrcOrgBitmap.setPixel(5, 5, 0xFF123456);
+        if (c.change == Change::File) {
+            QFile::remove(source);
+            ASSERT_TRUE(Pattern(300, 250).mirrored().save(source, "PNG", 0));
+        }
+        if (c.change == Change::FileGone) {
+            ASSERT_TRUE(QFile::remove(source));
+        }
+        SaveProject(doc, dir);
+        const QString org = FilePath(dir, kSourceOrgFileName);
+        EXPECT_EQ(ReadWholeFile(org) == pngBytes, c.copied);
+        EXPECT_EQ(QImage(org).convertToFormat(QImage::Format_ARGB32), doc.SrcOrgBitmap);
+        EXPECT_EQ(QImage(FilePath(dir, kSourceReadyFileName)).convertToFormat(QImage::Format_ARGB32),
+                  doc.SrcReadyBitmap);
+    }
+
+    // A loaded project's original is its own folder's file: saved again, here or elsewhere, it is copied.
+    Document doc = MakeProject();
+    doc.SrcOrgBitmap = ReadSourcePicture(png, doc.SrcOrgOrigin);
+    SaveProject(doc, dir);
+    Document loaded;
+    LoadProject(loaded, dir);
+    EXPECT_EQ(loaded.SrcOrgOrigin.Path, QFileInfo(FilePath(dir, kSourceOrgFileName)).absoluteFilePath());
+    SaveProject(loaded, dir);
+    EXPECT_EQ(ReadWholeFile(FilePath(dir, kSourceOrgFileName)), pngBytes);
+    const QString other = tmp.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    SaveProject(loaded, other);
+    EXPECT_EQ(ReadWholeFile(FilePath(other, kSourceOrgFileName)), pngBytes);
+    for (const QString& folder : {dir, other}) // no temporary and no journal left behind
+        EXPECT_TRUE(testing::FilesIn(folder).filter(QRegularExpression(QStringLiteral("tmp-|journal"))).isEmpty());
 }
 
 TEST_F(ProjectFolder, AReadyPictureOfAnotherSizeIsScaledToTheProject)

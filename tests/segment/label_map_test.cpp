@@ -35,7 +35,7 @@ PieceColours Flat(const LabelMap& m, const std::vector<float>& perLabel = {})
     c.Height = m.Height;
     for (int l : m.Label)
         for (int k = 0; k < 3; ++k)
-            c.Pixels.push_back(perLabel.empty() ? 0.0f : perLabel[std::size_t(l)]);
+            c.Pixels.push_back(perLabel.empty() ? 0 : std::uint8_t(perLabel[std::size_t(l)]));
     return c;
 }
 

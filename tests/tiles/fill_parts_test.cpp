@@ -1,8 +1,10 @@
-// The parts of automatic filling on their own: rows along a round outline turn with it, and the
-// cutting of the room left fills it with pieces that keep the spacing and stay in the room.
+// The parts of automatic filling on their own: rows along a round outline turn with it, rows of
+// cut tiles fill a disc and a square within the rules, and the cutting of the room left fills it
+// with pieces that keep the spacing and stay in the room.
 
 #include "auto_fill_fixtures.h"
 
+#include "tiles/band_packer.h"
 #include "tiles/cut_pieces.h"
 #include "tiles/filler_shapes.h"
 #include "tiles/grid_packer.h"
@@ -62,6 +64,91 @@ TEST(RowPacker, RowsTurnWithARoundOutline)
             EXPECT_LE(Length((*tiles)[i].poly.v[size_t(k)] - Vec{65, 65}), 60.0 - params.Spacing / 2 + 1e-6);
         for (size_t j = i + 1; j < tiles->size(); ++j)
             EXPECT_GE(Separation((*tiles)[i].poly, (*tiles)[j].poly), params.Spacing - 1e-6);
+    }
+}
+
+// Rows of cut tiles: in a square the outer rows are whole tiles square to the sides; in a disc the
+// outer row turns with the rim as keystones (a tile of 10 on a curve of radius 60 needs cutting). Every piece is convex, within its tile's square, in
+// the room, the spacing from every other, and together they cover nearly a perfect grid's share.
+TEST(BandPacker, RowsOfCutTilesFillWithinTheRules)
+{
+    AutoFillParams params;
+    params.Width = params.Height = 10.0f;
+    params.Spacing = 1.5f;
+    const AutoFiller::Lattice lat = FindLattice(params);
+    ASSERT_TRUE(BandsFit(lat));
+    TcrackRegion square;
+    square.pn = {{5, 5}, {125, 5}, {125, 125}, {5, 125}};
+    square.ct = 4;
+    struct Case {
+        TcrackRegion shape;
+        double centre;
+        bool round;
+        double share; // of (s / (s + g))^2 at least
+    };
+    const Case cases[] = {{square, 65.0, false, 0.96}, {Disc(60.0), 65.0, true, 0.90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.round ? "disc" : "square");
+        const Polygons room = FillRoom(c.shape, {}, params.Spacing);
+        const double minArea = 0.15 * 100.0;
+        const BandPacking bands = PackBands(lat, params.Spacing, room, minArea);
+        ASSERT_FALSE(bands.Stopped);
+        ASSERT_GT(bands.Whole.size() + bands.Pieces.size(), 80u);
+        Polygons all;
+        double covered = 0.0;
+        int outerWhole = 0, outerTurned = 0;
+        for (const PlacedTile& t : bands.Whole) {
+            Polygon p;
+            for (int k = 0; k < t.poly.n; ++k)
+                p.push_back({t.poly.v[size_t(k)].x, t.poly.v[size_t(k)].y});
+            all.push_back(p);
+            covered += 100.0;
+            const Vec d = t.centre - Vec{c.centre, c.centre};
+            if (!c.round && std::max(std::fabs(d.x), std::fabs(d.y)) > 60.0 - 7.0) {
+                ++outerWhole;
+                EXPECT_LT(std::fabs(std::remainder(t.angle, kPi / 2)), 1e-6);
+            }
+        }
+        for (const CutPiece& piece : bands.Pieces) {
+            EXPECT_LE(int(piece.Outline.size()), kMaxCutPieceVertices);
+            EXPECT_TRUE(IsConvex(piece.Outline));
+            EXPECT_GE(piece.Area, minArea - 1e-9);
+            EXPECT_NEAR(Area(Subtract({piece.Outline}, room)), 0.0, 1e-6);
+            const Poly tile = Placed(lat.Base, piece.Frame.centre, piece.Frame.angle);
+            Polygon t;
+            for (int k = 0; k < tile.n; ++k)
+                t.push_back({tile.v[size_t(k)].x, tile.v[size_t(k)].y});
+            EXPECT_NEAR(Area(Subtract({piece.Outline}, {t})), 0.0, 1e-3);
+            all.push_back(piece.Outline);
+            covered += piece.Area;
+            const Vec d = piece.Frame.centre - Vec{c.centre, c.centre};
+            if (c.round && Length(d) > 60.0 - 7.0) {
+                ++outerTurned;
+                EXPECT_LT(std::fabs(std::remainder(piece.Frame.angle - std::atan2(d.y, d.x) - kPi / 2, kPi / 2)), 0.2);
+            }
+        }
+        if (c.round)
+            EXPECT_GT(outerTurned, 30);
+        else
+            EXPECT_GT(outerWhole, 30);
+        // The spacing (parts of one cut tile a hair apart aside): grown by under half of it, nothing
+        // meets more than those hairs.
+        double grown = 0.0;
+        for (const Polygon& p : all)
+            grown += Area(Offset({p}, 0.74));
+        EXPECT_NEAR(Area(Unite(Offset(all, 0.74))), grown, 0.02 * grown);
+        double separate = 0.0;
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t j = i + 1; j < all.size(); ++j)
+                separate = std::max(separate, Area(Intersect({all[i]}, {all[j]})));
+        EXPECT_LT(separate, 1e-6);
+        const double region = std::fabs(SignedArea([&] {
+            Polygon p;
+            for (const TPointF& q : c.shape.pn)
+                p.push_back({double(q.x), double(q.y)});
+            return p;
+        }()));
+        EXPECT_GE(covered / region, c.share * std::pow(10.0 / 11.5, 2.0)) << covered / region;
     }
 }
 

@@ -64,12 +64,14 @@ TEST(TrueFill, IrregularDesignIsCoveredCleanly)
         float side, spacing;
         double share; // of (s / (s + g))^2 at least
     };
-    // The lattice with its slots cut to the outline comes near a perfect grid; rows along the
-    // outline pay for their bends and row ends. (Whole tiles alone reach 0.73 and 0.62.)
+    // The lattice with its slots cut to the outline comes near a perfect grid; rows of tiles cut
+    // along the outline pay a little more for their keystones, corners and row ends. (Whole
+    // tiles alone reach 0.73 and 0.62.)
     const Case cases[] = {
-        {FillFlow::Grid, 15.0f, 1.1f, 0.93},
-        {FillFlow::Outline, 15.0f, 1.1f, 0.75},
-        {FillFlow::Grid, 15.0f, 2.0f, 0.90},
+        {FillFlow::Grid, 15.0f, 1.1f, 0.94},
+        {FillFlow::Outline, 15.0f, 1.1f, 0.92},
+        {FillFlow::Grid, 15.0f, 2.0f, 0.91},
+        {FillFlow::Outline, 15.0f, 2.0f, 0.90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(FillFlowName(c.flow).toStdString() + " spacing " + std::to_string(c.spacing));
@@ -312,6 +314,36 @@ TEST(OrderBill, NeededPacksAndColumns)
     EXPECT_TRUE(rows[2].startsWith(QStringLiteral("1,\"Blue, dark\",")));
     EXPECT_EQ(rows[3], QStringLiteral("Total,Glass,,220,11,249,2,450,4.50,9.00,1.80"));
     EXPECT_EQ(rows[4], QStringLiteral("Covered area (m2),0.0000"));
+
+    // A cut piece larger than its share of the tile takes a tile of its own: a keystone of 90 % of
+    // a 20 x 20 tile does not leave room for a second piece, one of 40 % does.
+    auto piece = [](float side, float height) {
+        TCell c = EmptyCell();
+        c.Tile = 0;
+        const TPointF corners[] = {{0, 0}, {side, 0}, {side, height}, {0, height}};
+        for (const TPointF p : corners)
+            c.Outline[c.OutlineCount++] = p;
+        MarkCutPiece(c, {{0.0f, 0.0f}, 20.0f, 20.0f});
+        return c;
+    };
+    CellPlan keystones;
+    for (int i = 0; i < 10; ++i)
+        keystones.Cells.push_back(piece(20.0f, 18.0f)); // 90 %
+    for (int i = 0; i < 10; ++i)
+        keystones.Cells.push_back(piece(20.0f, 8.0f)); // 40 %
+    const struct {
+        int pieces;
+        int needed;
+    } shares[] = {{1, 20}, {2, 15}, {3, 20}};
+    for (const auto& c : shares) {
+        OrderOptions o;
+        o.PiecesPerTile = c.pieces;
+        o.WastePercent = 0.0;
+        const OrderBill b = MakeOrderBill(keystones, lib, o);
+        ASSERT_EQ(b.Lines.size(), 1u);
+        EXPECT_EQ(b.Lines[0].Cut, 20);
+        EXPECT_EQ(b.Lines[0].Needed, c.needed) << c.pieces << " pieces a tile";
+    }
 
     OrderOptions bad;
     bad.PiecesPerTile = 0;
