@@ -6,6 +6,7 @@
 #include "tiles/band_packer.h"
 #include "tiles/filler_overlap.h"
 #include "tiles/cut_pieces.h"
+#include "tiles/sliver_absorb.h"
 #include "tiles/filler_world.h"
 #include "tiles/grid_packer.h"
 #include "tiles/row_packer.h"
@@ -153,12 +154,15 @@ RegionPacking AutoFiller::Pack(const TcrackRegion& region, int k, const AutoFill
             packing.Cancelled = true;
             return packing;
         }
-        for (const std::vector<PlacedTile>* list : {&bands.Whole, &gaps.WholeTiles})
-            for (const PlacedTile& t : *list)
-                packing.Tiles.push_back(WholePlacement(t));
-        for (const std::vector<CutPiece>* list : {&bands.Pieces, &gaps.Pieces})
-            for (const CutPiece& piece : *list)
-                packing.Tiles.push_back(PiecePlacement(piece, lattice_->Base, params_));
+        std::vector<PlacedTile> whole = std::move(bands.Whole);
+        whole.insert(whole.end(), gaps.WholeTiles.begin(), gaps.WholeTiles.end());
+        std::vector<CutPiece> pieces = std::move(bands.Pieces);
+        pieces.insert(pieces.end(), gaps.Pieces.begin(), gaps.Pieces.end());
+        AbsorbSlivers(room, whole, pieces, cp);
+        for (const PlacedTile& t : whole)
+            packing.Tiles.push_back(WholePlacement(t));
+        for (const CutPiece& piece : pieces)
+            packing.Tiles.push_back(PiecePlacement(piece, lattice_->Base, params_));
         return packing;
     }
     std::vector<TileFrame> places;
@@ -187,10 +191,12 @@ RegionPacking AutoFiller::Pack(const TcrackRegion& region, int k, const AutoFill
         }
         for (const PlacedTile& t : cut.WholeTiles)
             packing.Tiles.push_back(WholePlacement(t));
-        for (const CutPiece& piece : cut.Pieces)
-            packing.Tiles.push_back(PiecePlacement(piece, lattice_->Base, params_));
-        if (cp.PlacesApart) {
-            // The gap pass over what the slots left (pockets a dropped sliver or a split left).
+        if (!cp.PlacesApart) {
+            for (const CutPiece& piece : cut.Pieces)
+                packing.Tiles.push_back(PiecePlacement(piece, lattice_->Base, params_));
+        } else {
+            // The gap pass over what the slots left (pockets a dropped sliver or a split left),
+            // then the slivers still left go to the pieces beside them.
             std::vector<PlacedTile> whole = *tiles;
             whole.insert(whole.end(), cut.WholeTiles.begin(), cut.WholeTiles.end());
             CutParams gp = cp;
@@ -203,7 +209,11 @@ RegionPacking AutoFiller::Pack(const TcrackRegion& region, int k, const AutoFill
             }
             for (const PlacedTile& t : gaps.WholeTiles)
                 packing.Tiles.push_back(WholePlacement(t));
-            for (const CutPiece& piece : gaps.Pieces)
+            whole.insert(whole.end(), gaps.WholeTiles.begin(), gaps.WholeTiles.end());
+            std::vector<CutPiece> pieces = cut.Pieces;
+            pieces.insert(pieces.end(), gaps.Pieces.begin(), gaps.Pieces.end());
+            AbsorbSlivers(room, whole, pieces, gp);
+            for (const CutPiece& piece : pieces)
                 packing.Tiles.push_back(PiecePlacement(piece, lattice_->Base, params_));
         }
     }

@@ -9,6 +9,7 @@
 #include "tiles/filler_shapes.h"
 #include "tiles/grid_packer.h"
 #include "tiles/row_packer.h"
+#include "tiles/sliver_absorb.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,43 @@ TEST(CutPieces, TheRoomLeftIsFilledWithinTheRules)
         EXPECT_NEAR(Area(Unite(Offset(all, 0.99))), grown, 1e-3) << "apart " << apart;
         // Most of the room is covered: the lattice of 22 over 100 x 60 leaves rows of 12 and 16.
         EXPECT_GT(area, 0.7 * 6000) << "apart " << apart;
+    }
+}
+
+TEST(SliverAbsorb, SliversGoToThePieceBesideThemWithinTheRules)
+{
+    // Rooms 20 high: a whole tile of 20 at the left, a piece cut to 22..34 of the tile at 22..42,
+    // spacing 2. Right edges: 36 leaves nothing, 38.5 a sliver of 2.5 x 20 (under 15 % of a tile),
+    // which the piece takes by growing to the room's edge.
+    const Poly base = BasePoly(TileShape(0, 20.0f, 20.0f));
+    struct Case {
+        double right;
+        int replaced;
+        double area; // of the piece afterwards
+    };
+    for (const Case& c : {Case{36.0, 0, 240.0}, Case{38.5, 1, 330.0}}) {
+        SCOPED_TRACE(c.right);
+        const Polygons room{{{0, 0}, {c.right, 0}, {c.right, 20}, {0, 20}}};
+        const std::vector<PlacedTile> whole{{Placed(base, {10, 10}, 0.0), {10, 10}, 0.0}};
+        std::vector<CutPiece> pieces{{{{22, 0}, {34, 0}, {34, 20}, {22, 20}}, {{32, 10}, 0.0}, 240.0}};
+        CutParams cp;
+        cp.Base = base;
+        cp.Spacing = 2.0;
+        cp.MinArea = 0.15 * 400;
+        EXPECT_EQ(AbsorbSlivers(room, whole, pieces, cp), c.replaced);
+        ASSERT_EQ(pieces.size(), 1u);
+        const CutPiece& piece = pieces.front();
+        EXPECT_NEAR(piece.Area, c.area, 0.05);
+        EXPECT_NEAR(std::fabs(SignedArea(piece.Outline)), piece.Area, 1e-9);
+        EXPECT_LE(int(piece.Outline.size()), kMaxCutPieceVertices);
+        EXPECT_TRUE(IsConvex(piece.Outline));
+        EXPECT_NEAR(Area(Subtract({piece.Outline}, room)), 0.0, 1e-6);
+        const double cx = piece.Frame.centre.x, cy = piece.Frame.centre.y;
+        const Polygons tile{{{cx - 10, cy - 10}, {cx + 10, cy - 10}, {cx + 10, cy + 10}, {cx - 10, cy + 10}}};
+        EXPECT_NEAR(Area(Subtract({piece.Outline}, tile)), 0.0, 1e-6) << "the piece lies in its tile";
+        // The whole tile and the piece keep the spacing.
+        const Polygons w{{{0, 0}, {20, 0}, {20, 20}, {0, 20}}};
+        EXPECT_NEAR(Area(Intersect(Offset(w, 0.99), Offset({piece.Outline}, 0.99))), 0.0, 1e-6);
     }
 }
 

@@ -1,0 +1,254 @@
+#include "tiles/sliver_absorb.h"
+
+#include "tiles/filler_shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tess::fill {
+
+namespace {
+
+// The smallest sliver worth looking at, cell-plan units squared.
+constexpr double kMinSliver = 1.0;
+// A new cut must hold this share of a tile more than the piece it replaces.
+constexpr double kMinGain = 0.01;
+// Rounds of absorbing at most.
+constexpr int kRounds = 3;
+// Cut pieces are tried moved this many spacings (and twice as far) along their tile's axes.
+constexpr double kGrowStep = 1.0;
+
+Polygon PolyLoop(const Poly& p)
+{
+    Polygon loop;
+    for (int i = 0; i < p.n; ++i)
+        loop.push_back({p.v[size_t(i)].x, p.v[size_t(i)].y});
+    return loop;
+}
+
+struct Box {
+    double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
+    void Add(const Polygons& ps)
+    {
+        for (const Polygon& p : ps)
+            for (const PointD& q : p) {
+                x0 = std::min(x0, q.x);
+                y0 = std::min(y0, q.y);
+                x1 = std::max(x1, q.x);
+                y1 = std::max(y1, q.y);
+            }
+    }
+    Box Grown(double d) const { return {x0 - d, y0 - d, x1 + d, y1 + d}; }
+    bool Meets(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+    Polygon Loop() const { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+};
+
+Box BoxOf(const Polygons& ps)
+{
+    Box b;
+    b.Add(ps);
+    return b;
+}
+
+Vec Centroid(const Polygons& ps)
+{
+    double a = 0.0, x = 0.0, y = 0.0;
+    for (const Polygon& p : ps)
+        for (size_t i = 0; i < p.size(); ++i) {
+            const PointD u = p[i], v = p[(i + 1) % p.size()];
+            const double c = u.x * v.y - v.x * u.y;
+            a += c;
+            x += (u.x + v.x) * c;
+            y += (u.y + v.y) * c;
+        }
+    if (std::fabs(a) < 1e-12) {
+        const Box b = BoxOf(ps);
+        return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+    }
+    return {x / (3 * a), y / (3 * a)};
+}
+
+} // namespace
+
+namespace {
+
+int AbsorbRound(const Polygons& room, const std::vector<PlacedTile>& whole, std::vector<CutPiece>& pieces,
+                const CutParams& params)
+{
+    if (pieces.empty())
+        return 0;
+    const double g = params.Spacing;
+    const double tileArea = PolyArea(params.Base);
+    const Poly& b = params.Base;
+    const double reach = std::hypot(b.hi.x - b.lo.x, b.hi.y - b.lo.y) + 2 * g;
+
+    Polygons wholeLoops;
+    std::vector<Box> wholeBoxes;
+    for (const PlacedTile& t : whole) {
+        wholeLoops.push_back(PolyLoop(t.poly));
+        wholeBoxes.push_back(BoxOf({wholeLoops.back()}));
+    }
+    Polygons all = wholeLoops;
+    for (const CutPiece& p : pieces)
+        all.push_back(p.Outline);
+    std::vector<Polygons> slivers;
+    for (Polygons& part : Components(Subtract(room, OffsetMitred(all, g)))) {
+        const double a = Area(part);
+        if (a >= kMinSliver && a < params.MinArea)
+            slivers.push_back(std::move(part));
+    }
+
+    int replaced = 0;
+    for (const Polygons& sliver : slivers) {
+        const Box sb = BoxOf(sliver);
+        const Vec sc = Centroid(sliver);
+        // The pieces beside the sliver, nearest first.
+        std::vector<std::pair<double, size_t>> near;
+        for (size_t i = 0; i < pieces.size(); ++i)
+            if (BoxOf({pieces[i].Outline}).Meets(sb.Grown(2 * g)))
+                near.emplace_back(Length(Centroid({pieces[i].Outline}) - sc), i);
+        std::stable_sort(near.begin(), near.end());
+        for (const auto& [dist, i] : near) {
+            (void)dist;
+            const CutPiece& q = pieces[i];
+            // What the room and every other piece leave around the piece and the sliver.
+            Box zone = BoxOf({q.Outline});
+            zone.Add(sliver);
+            zone = zone.Grown(reach);
+            Polygons others;
+            for (size_t w = 0; w < wholeLoops.size(); ++w)
+                if (wholeBoxes[w].Meets(zone))
+                    others.push_back(wholeLoops[w]);
+            for (size_t j = 0; j < pieces.size(); ++j)
+                if (j != i && BoxOf({pieces[j].Outline}).Meets(zone))
+                    others.push_back(pieces[j].Outline);
+            Polygons avail = Intersect(room, {zone.Loop()});
+            if (!others.empty())
+                avail = Subtract(avail, OffsetMitred(others, g));
+            // The piece's tile moved toward the sliver, along its own axes and straight at it.
+            const double c = std::cos(q.Frame.angle), s = std::sin(q.Frame.angle);
+            const Vec toward = sc - Centroid({q.Outline});
+            const Vec local = Rotated(toward, c, -s);
+            std::vector<Vec> shifts;
+            for (double f : {0.25, 0.5, 0.75, 1.0}) {
+                shifts.push_back(f * toward);
+                shifts.push_back(Rotated({f * local.x, 0.0}, c, s));
+                shifts.push_back(Rotated({0.0, f * local.y}, c, s));
+            }
+            double bestKept = q.Area + kMinGain * tileArea;
+            std::vector<CutPiece> best;
+            for (const Vec& d : shifts) {
+                const TileFrame frame{q.Frame.centre + d, q.Frame.angle};
+                const Polygons cut = Intersect(avail, {PolyLoop(Placed(b, frame.centre, frame.angle))});
+                if (Area(cut) <= bestKept)
+                    continue;
+                std::vector<CutPiece> made;
+                SplitCut(cut, frame, tileArea, params.MinArea, made);
+                double kept = 0.0;
+                for (const CutPiece& m : made)
+                    kept += m.Area;
+                if (kept > bestKept) {
+                    bestKept = kept;
+                    best = std::move(made);
+                }
+            }
+            if (best.empty())
+                continue;
+            pieces[i] = std::move(best.front());
+            for (size_t m = 1; m < best.size(); ++m)
+                pieces.push_back(std::move(best[m]));
+            ++replaced;
+            break;
+        }
+    }
+    return replaced;
+}
+
+// Every cut piece whose tile, moved a little along its axes, would hold more of what the others
+// leave is cut again from there.
+int GrowRound(const Polygons& room, const std::vector<PlacedTile>& whole, std::vector<CutPiece>& pieces,
+              const CutParams& params)
+{
+    const double g = params.Spacing;
+    const double tileArea = PolyArea(params.Base);
+    const Poly& b = params.Base;
+    const double reach = std::max(b.hi.x - b.lo.x, b.hi.y - b.lo.y) / 2 + 2 * g;
+    Polygons wholeLoops;
+    std::vector<Box> wholeBoxes;
+    for (const PlacedTile& t : whole) {
+        wholeLoops.push_back(PolyLoop(t.poly));
+        wholeBoxes.push_back(BoxOf({wholeLoops.back()}));
+    }
+    // Only pieces beside some room left (beyond the spacing from everything) can gain.
+    Polygons all = wholeLoops;
+    for (const CutPiece& p : pieces)
+        all.push_back(p.Outline);
+    std::vector<Box> leftBoxes;
+    for (const Polygons& part : Components(Subtract(room, OffsetMitred(all, g))))
+        if (Area(part) >= kMinGain * tileArea / 4)
+            leftBoxes.push_back(BoxOf(part));
+    int replaced = 0;
+    const size_t count = pieces.size();
+    for (size_t i = 0; i < count; ++i) {
+        const CutPiece q = pieces[i];
+        const Box own = BoxOf({q.Outline}).Grown(2 * g);
+        if (std::none_of(leftBoxes.begin(), leftBoxes.end(), [&](const Box& l) { return l.Meets(own); }))
+            continue;
+        const Box zone = BoxOf({PolyLoop(Placed(b, q.Frame.centre, q.Frame.angle))}).Grown(reach);
+        Polygons others;
+        for (size_t w = 0; w < wholeLoops.size(); ++w)
+            if (wholeBoxes[w].Meets(zone))
+                others.push_back(wholeLoops[w]);
+        for (size_t j = 0; j < pieces.size(); ++j)
+            if (j != i && BoxOf({pieces[j].Outline}).Meets(zone))
+                others.push_back(pieces[j].Outline);
+        Polygons avail = Intersect(room, {zone.Loop()});
+        if (!others.empty())
+            avail = Subtract(avail, OffsetMitred(others, g));
+        const double c = std::cos(q.Frame.angle), s = std::sin(q.Frame.angle);
+        double bestKept = q.Area + kMinGain * tileArea;
+        std::vector<CutPiece> best;
+        for (double step : {kGrowStep * g})
+            for (Vec dir : {Vec{1, 0}, Vec{-1, 0}, Vec{0, 1}, Vec{0, -1}}) {
+                const TileFrame frame{q.Frame.centre + Rotated(step * dir, c, s), q.Frame.angle};
+                const Polygons cut = Intersect(avail, {PolyLoop(Placed(b, frame.centre, frame.angle))});
+                if (Area(cut) <= bestKept)
+                    continue;
+                std::vector<CutPiece> made;
+                SplitCut(cut, frame, tileArea, params.MinArea, made);
+                double kept = 0.0;
+                for (const CutPiece& m : made)
+                    kept += m.Area;
+                if (kept > bestKept) {
+                    bestKept = kept;
+                    best = std::move(made);
+                }
+            }
+        if (best.empty())
+            continue;
+        pieces[i] = std::move(best.front());
+        for (size_t m = 1; m < best.size(); ++m)
+            pieces.push_back(std::move(best[m]));
+        ++replaced;
+    }
+    return replaced;
+}
+
+} // namespace
+
+int AbsorbSlivers(const Polygons& room, const std::vector<PlacedTile>& whole, std::vector<CutPiece>& pieces,
+                  const CutParams& params)
+{
+    // A piece moved toward one sliver may leave another behind it: a few rounds.
+    int replaced = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const int n = AbsorbRound(room, whole, pieces, params);
+        replaced += n;
+        if (n == 0)
+            break;
+    }
+    replaced += GrowRound(room, whole, pieces, params);
+    return replaced;
+}
+
+} // namespace tess::fill
