@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace tess {
 
@@ -43,9 +45,8 @@ cv::Mat LabPicture(const QImage& picture, const QRect& area)
     }
 #endif
     cv::GaussianBlur(bgr, bgr, cv::Size(3, 3), 0.8);
-    cv::Mat lab;
-    cv::cvtColor(bgr, lab, cv::COLOR_BGR2Lab);
-    return lab;
+    cv::cvtColor(bgr, bgr, cv::COLOR_BGR2Lab); // pixel by pixel, so in place: no second copy of the area
+    return bgr;
 }
 
 // Settles the pixels along the borders of a label map cut at a smaller scale: each border pixel
@@ -57,7 +58,9 @@ void RefineBorders(std::vector<std::int32_t>& label, int count, const cv::Mat& l
 {
     const int w = lab.cols, h = lab.rows;
     const double spatial = (compactness / step) * (compactness / step);
-    std::vector<std::int32_t> next(label.size());
+    // Only border pixels can change: each row's changes (column, new label) are kept apart and
+    // written once every row has been judged from the previous pass's labels.
+    std::vector<std::vector<std::pair<int, std::int32_t>>> changes(static_cast<std::size_t>(h));
     for (int pass = 0; pass < passes; ++pass) {
         std::vector<std::array<double, 6>> sum(std::size_t(count), {0, 0, 0, 0, 0, 0});
         for (int y = 0; y < h; ++y) {
@@ -78,6 +81,8 @@ void RefineBorders(std::vector<std::int32_t>& label, int count, const cv::Mat& l
                     s[std::size_t(c)] /= s[5];
         ParallelFor(h, [&](int y, int) {
             const auto* row = lab.ptr<cv::Vec3b>(y);
+            auto& changed = changes[std::size_t(y)];
+            changed.clear();
             for (int x = 0; x < w; ++x) {
                 const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
                 const std::int32_t own = label[i];
@@ -92,10 +97,8 @@ void RefineBorders(std::vector<std::int32_t>& label, int count, const cv::Mat& l
                         if (std::find(candidates, candidates + n, l) == candidates + n)
                             candidates[n++] = l;
                     }
-                if (n == 1) {
-                    next[i] = own;
+                if (n == 1)
                     continue;
-                }
                 const auto cost = [&](std::int32_t l) {
                     const auto& s = sum[std::size_t(l)];
                     const double d0 = row[x][0] - s[0], d1 = row[x][1] - s[1], d2 = row[x][2] - s[2];
@@ -111,10 +114,13 @@ void RefineBorders(std::vector<std::int32_t>& label, int count, const cv::Mat& l
                         bestCost = c;
                     }
                 }
-                next[i] = best;
+                if (best != own)
+                    changed.emplace_back(x, best);
             }
         });
-        label.swap(next);
+        for (int y = 0; y < h; ++y)
+            for (const auto& [x, l] : changes[std::size_t(y)])
+                label[std::size_t(y) * std::size_t(w) + std::size_t(x)] = l;
     }
 }
 
@@ -220,21 +226,25 @@ SuperpixelResult ComputeSuperpixels(const QImage& picture, const QRect& area, co
         return {};
 
     cv::Mat cropped = labels(cv::Rect(ox, oy, ww, wh)).clone();
+    labels.release();
+    padded.release();
+    if (scale < 1.0)
+        work.release();
     cv::max(cropped, 0, cropped);
-    if (scale < 1.0) {
-        cv::Mat full;
-        cv::resize(cropped, full, cv::Size(w, h), 0, 0, cv::INTER_NEAREST);
-        cropped = full;
-    }
     result.Labels.Width = w;
     result.Labels.Height = h;
     result.Labels.Label.resize(std::size_t(w) * std::size_t(h));
-    for (int y = 0; y < h; ++y) {
-        const auto* row = cropped.ptr<int>(y);
-        std::copy(row, row + w, result.Labels.Label.begin() + std::ptrdiff_t(y) * w);
-    }
+    // The labels are written straight into the result (a Mat over its memory, of the size and
+    // type the resize makes, so OpenCV keeps it).
+    cv::Mat full(h, w, CV_32SC1, result.Labels.Label.data());
+    if (scale < 1.0)
+        cv::resize(cropped, full, cv::Size(w, h), 0, 0, cv::INTER_NEAREST);
+    else
+        cropped.copyTo(full);
+    cropped.release();
+    CV_Assert(full.data == reinterpret_cast<uchar*>(result.Labels.Label.data()));
     double maxLabel = 0;
-    cv::minMaxLoc(cropped, nullptr, &maxLabel);
+    cv::minMaxLoc(full, nullptr, &maxLabel);
     result.Labels.Count = int(maxLabel) + 1;
     if (scale < 1.0 && !stopped())
         RefineBorders(result.Labels.Label, result.Labels.Count, lab, std::max(0.01f, c), regionSize / scale, 2);
