@@ -253,6 +253,7 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
     // Edge kinds: 0 none, 1 border to trace, 2 border between zones (left to the drawn line).
     // Vertical edge (x, y) runs from corner (x, y) to (x, y + 1) between pixels (x - 1, y) and
     // (x, y); horizontal edge (x, y) runs from (x, y) to (x + 1, y) between (x, y - 1) and (x, y).
+    // The same byte holds whether the edge has been walked (kSeen).
     const std::size_t W1 = std::size_t(W) + 1;
     std::vector<std::uint8_t> vKind(W1 * std::size_t(H), 0), hKind(std::size_t(W) * (std::size_t(H) + 1), 0);
     for (int y = 0; y < H; ++y)
@@ -269,10 +270,12 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
         bool vertical;
         int x, y;
     };
-    const auto kind = [&](const EdgeRef& e) {
+    constexpr std::uint8_t kSeen = 4;
+    const auto edge = [&](const EdgeRef& e) -> std::uint8_t& {
         return e.vertical ? vKind[std::size_t(e.y) * W1 + std::size_t(e.x)]
                           : hKind[std::size_t(e.y) * std::size_t(W) + std::size_t(e.x)];
     };
+    const auto kind = [&](const EdgeRef& e) { return std::uint8_t(edge(e) & 3); };
     const auto incident = [&](int x, int y, EdgeRef* refs) {
         int n = 0;
         if (y > 0)
@@ -285,11 +288,7 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
             refs[n++] = {false, x, y};
         return n;
     };
-    std::vector<std::uint8_t> vSeen(vKind.size(), 0), hSeen(hKind.size(), 0);
-    const auto seen = [&](const EdgeRef& e) -> std::uint8_t& {
-        return e.vertical ? vSeen[std::size_t(e.y) * W1 + std::size_t(e.x)]
-                          : hSeen[std::size_t(e.y) * std::size_t(W) + std::size_t(e.x)];
-    };
+    const auto seen = [&](const EdgeRef& e) { return (edge(e) & kSeen) != 0; };
     const auto onEdge = [&](int x, int y) { return x == 0 || y == 0 || x == W || y == H; };
     const auto touchesZone = [&](int x, int y) {
         EdgeRef r[4];
@@ -344,7 +343,7 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
         b.Points.push_back(place_(x, y, b.StartOnLine));
         EdgeRef e = first;
         for (;;) {
-            seen(e) = 1;
+            edge(e) |= kSeen;
             std::tie(x, y) = other(e, x, y);
             if (isStop(x, y))
                 break;
