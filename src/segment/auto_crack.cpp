@@ -60,9 +60,12 @@ QRect AreaOf(const TRectF& box, const QSize& picture)
 
 // Index + 1 of the region covering each pixel of `area` (0 for none) in the low 24 bits of each
 // pixel, painted without antialiasing so that a pixel belongs to the region its centre lies in.
-QImage PaintRegionIndex(const CrackNetwork& net, const QRect& area)
+QImage PaintRegionIndex(const CrackNetwork& net, const QRect& area, std::int32_t* memory = nullptr)
 {
-    QImage canvas(area.size(), QImage::Format_ARGB32);
+    // With `memory` (width x height words) the picture is painted there.
+    QImage canvas = memory ? QImage(reinterpret_cast<uchar*>(memory), area.width(), area.height(),
+                                    qsizetype(area.width()) * 4, QImage::Format_ARGB32)
+                           : QImage(area.size(), QImage::Format_ARGB32);
     canvas.fill(0);
     {
         QPainter painter(&canvas);
@@ -94,16 +97,13 @@ QImage PaintRegionIndex(const CrackNetwork& net, const QRect& area)
     return canvas;
 }
 
-// The same as one index per pixel, row by row.
+// The same as one index per pixel, row by row (painted in the vector's own memory).
 std::vector<std::int32_t> PaintRegions(const CrackNetwork& net, const QRect& area)
 {
-    const QImage canvas = PaintRegionIndex(net, area);
     std::vector<std::int32_t> out(std::size_t(area.width()) * std::size_t(area.height()));
-    for (int y = 0; y < area.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-        for (int x = 0; x < area.width(); ++x)
-            out[std::size_t(y) * std::size_t(area.width()) + std::size_t(x)] = std::int32_t(row[x] & 0xFFFFFFu);
-    }
+    PaintRegionIndex(net, area, out.data());
+    for (std::int32_t& v : out)
+        v = std::int32_t(std::uint32_t(v) & 0xFFFFFFu);
     return out;
 }
 
