@@ -52,7 +52,11 @@ cv::Mat LabPicture(const QImage& picture, const QRect& area)
     const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
     cv::Mat bgr = BgrRows(argb, area, 0, area.height());
     cv::GaussianBlur(bgr, bgr, cv::Size(3, 3), 0.8);
-    cv::cvtColor(bgr, bgr, cv::COLOR_BGR2Lab);
+    // Pixel by pixel, in place a band at a time (an in-place conversion copies its input first).
+    for (int y = 0; y < bgr.rows; y += 256) {
+        cv::Mat band = bgr.rowRange(y, std::min(bgr.rows, y + 256));
+        cv::cvtColor(band, band, cv::COLOR_BGR2Lab);
+    }
     return bgr;
 }
 
