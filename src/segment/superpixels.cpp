@@ -46,22 +46,8 @@ cv::Mat BgrRows(const QImage& argb, const QRect& area, int y0, int y1)
     return bgr;
 }
 
-// Lab picture of `area`, lightly blurred so that noise does not make ragged borders.
-cv::Mat LabPicture(const QImage& picture, const QRect& area)
-{
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    cv::Mat bgr = BgrRows(argb, area, 0, area.height());
-    cv::GaussianBlur(bgr, bgr, cv::Size(3, 3), 0.8);
-    // Pixel by pixel, in place a band at a time (an in-place conversion copies its input first).
-    for (int y = 0; y < bgr.rows; y += 256) {
-        cv::Mat band = bgr.rowRange(y, std::min(bgr.rows, y + 256));
-        cv::cvtColor(band, band, cv::COLOR_BGR2Lab);
-    }
-    return bgr;
-}
-
-// The rows [y0, y1) of LabPicture(picture, area), made from those rows and one more on either
-// side (all the 3 x 3 blur reads), so that the whole Lab picture need not be kept.
+// Rows [y0, y1) of the Lab picture of `area` in `argb`, lightly blurred so that noise does not make
+// ragged borders: made from those rows and one more on either side (all the 3 x 3 blur reads).
 cv::Mat LabRows(const QImage& argb, const QRect& area, int y0, int y1)
 {
     const int b0 = std::max(0, y0 - 1), b1 = std::min(area.height(), y1 + 1);
@@ -69,6 +55,19 @@ cv::Mat LabRows(const QImage& argb, const QRect& area, int y0, int y1)
     cv::GaussianBlur(bgr, bgr, cv::Size(3, 3), 0.8);
     cv::Mat lab;
     cv::cvtColor(bgr.rowRange(y0 - b0, y1 - b0), lab, cv::COLOR_BGR2Lab);
+    return lab;
+}
+
+// Lab picture of `area`, lightly blurred so that noise does not make ragged borders; made a band
+// of rows at a time, so that no whole-area copy is needed beside it.
+cv::Mat LabPicture(const QImage& picture, const QRect& area)
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    cv::Mat lab(area.height(), area.width(), CV_8UC3);
+    for (int y = 0; y < area.height(); y += 256) {
+        const int y1 = std::min(area.height(), y + 256);
+        LabRows(argb, area, y, y1).copyTo(lab.rowRange(y, y1));
+    }
     return lab;
 }
 
