@@ -26,10 +26,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -184,33 +187,54 @@ const std::vector<std::optional<PhotoChoice>>& Expected()
     return expected;
 }
 
-void BM_ChooseRegionByRegion(benchmark::State& state)
+// Processor time of the whole process (every thread, user and system), in seconds.
+double ProcessCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+// Runs `choose` once per iteration, timed; the choices are checked against the expected ones
+// outside the timed part. Counters: the processor time of all threads during the timed part
+// ("cpu_s") and its ratio to the real time ("busy_cores"): on a machine shared with other work the
+// real time says little, while a busy_cores close to the thread count shows the threads never wait.
+template <class Choose>
+void RunChoices(benchmark::State& state, const Choose& choose, const char* mismatch)
 {
     const Data& d = TheData();
     const int threads = int(state.range(0));
+    const auto& expected = Expected(); // made before the clock starts
+    double cpu = 0, real = 0;
     for (auto _ : state) {
-        const auto choices = ChooseRegionByRegion(d, threads);
-        if (choices != Expected()) {
-            state.SkipWithError("the earlier search chose differently with another thread count");
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu0 = ProcessCpuSeconds();
+        const auto choices = choose(d, threads);
+        cpu += ProcessCpuSeconds() - cpu0;
+        real += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        const bool same = choices == expected;
+        state.ResumeTiming();
+        if (!same) {
+            state.SkipWithError(mismatch);
             return;
         }
     }
     state.counters["threads"] = threads;
+    state.counters["cpu_s"] = cpu;
+    state.counters["busy_cores"] = real > 0 ? cpu / real : 0.0;
+}
+
+void BM_ChooseRegionByRegion(benchmark::State& state)
+{
+    RunChoices(state, ChooseRegionByRegion, "the earlier search chose differently with another thread count");
 }
 BENCHMARK(BM_ChooseRegionByRegion)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_ChooseWholeRun(benchmark::State& state)
 {
-    const Data& d = TheData();
-    const int threads = int(state.range(0));
-    for (auto _ : state) {
-        const auto choices = ChooseWholeRun(d, threads);
-        if (choices != Expected()) {
-            state.SkipWithError("the whole-run search chose differently from the region-by-region search");
-            return;
-        }
-    }
-    state.counters["threads"] = threads;
+    RunChoices(state, ChooseWholeRun, "the whole-run search chose differently from the region-by-region search");
 }
 BENCHMARK(BM_ChooseWholeRun)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

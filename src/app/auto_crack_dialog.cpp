@@ -314,10 +314,9 @@ void AutoCrackDialog::ApplyClick()
 {
     if (!plan_ || job_)
         return;
-    window_.editor().FinishGesture();
     QStringList listing;
     try {
-        AutoCrackCommand(window_.document(), *plan_, listing);
+        window_.session().AutoCrack(*plan_, listing); // one undo step
     } catch (const Error& e) {
         window_.prompts().ShowError(this, QStringLiteral("Auto Crack"), e.message());
         return;

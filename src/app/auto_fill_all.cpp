@@ -2,6 +2,7 @@
 
 #include "app/prompts.h"
 #include "base/error.h"
+#include "editor/document_session.h"
 #include "project/document.h"
 #include "project/undo_history.h"
 
@@ -53,9 +54,11 @@ QString AutoFillSummaryText(const AutoFillSummary& summary)
     return text;
 }
 
-QProgressDialog* StartAutoFillAll(QWidget* parent, Document& doc, const AutoFillParams& params, const Prompts& prompts,
-                                  std::function<void(const AutoFillSummary&)> done, std::vector<int> regions)
+QProgressDialog* StartAutoFillAll(QWidget* parent, DocumentSession& session, const AutoFillParams& params,
+                                  const Prompts& prompts, std::function<void(const AutoFillSummary&)> done,
+                                  std::vector<int> regions)
 {
+    const Document& doc = session.Doc();
     if (doc.Network.RegionCount() == 0) {
         prompts.ShowMessage(parent, QStringLiteral("There are no regions to fill: draw lines across the picture, then "
                                                    "\"Trim All\" and \"Rebuild\"."));
@@ -92,7 +95,8 @@ QProgressDialog* StartAutoFillAll(QWidget* parent, Document& doc, const AutoFill
 
     auto* watcher = new QFutureWatcher<std::shared_ptr<PackResult>>(dialog);
     QObject::connect(watcher, &QFutureWatcherBase::finished, dialog,
-                     [watcher, dialog, net, cancel, params, parent, &doc, &prompts, done = std::move(done)] {
+                     [watcher, dialog, net, cancel, params, parent, &session, &prompts, done = std::move(done)] {
+                         const Document& doc = session.Doc();
                          const std::shared_ptr<PackResult> result = watcher->result();
                          AutoFillSummary summary;
                          if (cancel->load() || dialog->wasCanceled() || result->Packings.empty() || result->Packings.front().Cancelled) {
@@ -109,8 +113,8 @@ QProgressDialog* StartAutoFillAll(QWidget* parent, Document& doc, const AutoFill
                                                                         "the cell plan is unchanged."));
                          } else if (!summary.Cancelled) {
                              try {
-                                 doc.Record(kStepAutoFillAll, kPartPlan, [&] {
-                                     summary = CommitPackings(doc.Network, result->Packings, doc.Plan, params);
+                                 session.ChangePlan(kStepAutoFillAll, [&](CellPlan& plan) {
+                                     summary = CommitPackings(doc.Network, result->Packings, plan, params);
                                  });
                                  prompts.ShowMessage(parent, AutoFillSummaryText(summary));
                              } catch (const std::exception& e) {

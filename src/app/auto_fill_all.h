@@ -13,7 +13,7 @@ class QWidget;
 
 namespace tess {
 
-class Document;
+class DocumentSession;
 struct Prompts;
 
 inline const QString kStepAutoFillAll = QStringLiteral("Auto Fill All Regions");
@@ -23,13 +23,14 @@ QString AutoFillSummaryText(const AutoFillSummary& summary);
 
 // Starts the fill and returns at once with its progress dialog (a child of `parent`, deleted when
 // the fill ends), or nullptr when there is nothing to fill (a message says so). The worker reads
-// copies of the regions; `doc` is touched only on the user-interface thread, once the packing is
-// done: doc.Plan changes through doc.Record(kStepAutoFillAll, kPartPlan, ...) and only when every
-// region fits in the plan. The outcome is shown through `prompts` (summary message, "cancelled"
+// copies of the regions; the session's document is touched only on the user-interface thread, once
+// the packing is done: its cell plan changes as one undo step (kStepAutoFillAll), and only when
+// every region fits in the plan. The outcome is shown through `prompts` (summary message, "cancelled"
 // message, or error), then `done` is called with the summary: Cancelled set when cancelled or
 // when the regions changed meanwhile (nothing changed then), Regions empty on an error.
 // `prompts` must outlive the fill. `regions` empty means every region.
-QProgressDialog* StartAutoFillAll(QWidget* parent, Document& doc, const AutoFillParams& params, const Prompts& prompts,
-                                  std::function<void(const AutoFillSummary&)> done, std::vector<int> regions = {});
+QProgressDialog* StartAutoFillAll(QWidget* parent, DocumentSession& session, const AutoFillParams& params,
+                                  const Prompts& prompts, std::function<void(const AutoFillSummary&)> done,
+                                  std::vector<int> regions = {});
 
 } // namespace tess

@@ -4,6 +4,7 @@
 #include "app/prompts.h"
 #include "base/error.h"
 #include "base/settings.h"
+#include "editor/document_session.h"
 #include "project/design_commands.h"
 #include "project/document.h"
 #include "project/source_picture.h"
@@ -102,9 +103,14 @@ void CropView::leaveEvent(QEvent*)
         PointerLeave();
 }
 
-ImageLoaderWindow::ImageLoaderWindow(Document& doc, const Settings& settings, const Prompts& prompts,
+ImageLoaderWindow::ImageLoaderWindow(DocumentSession& session, const Settings& settings, const Prompts& prompts,
                                      ProjectViewHooks hooks, QWidget* parent)
-    : QWidget(parent, Qt::Window), doc_(doc), settings_(settings), prompts_(prompts), hooks_(std::move(hooks))
+    : QWidget(parent, Qt::Window),
+      session_(session),
+      doc_(session.Doc()),
+      settings_(settings),
+      prompts_(prompts),
+      hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("ufMainCrop"));
     setWindowTitle(QStringLiteral("Image Loader"));
@@ -186,8 +192,8 @@ void ImageLoaderWindow::LoadSourcePicture(const QString& fileName)
     {
         BusyCursor busy;
         PictureOrigin origin;
-        doc_.SrcOrgBitmap = ReadSourcePicture(fileName, origin); // throws before anything changes
-        doc_.SrcOrgOrigin = origin;
+        const QImage picture = ReadSourcePicture(fileName, origin); // throws before anything changes
+        session_.SetOriginalPicture(picture, origin);
     }
     ShowSourcePicture();
 }
@@ -244,7 +250,7 @@ void ImageLoaderWindow::UseCropClick()
 {
     {
         BusyCursor busy;
-        if (!UseCropCommand(doc_, crop_, settings_.SceneScale)) // recorded for undo
+        if (!session_.UseCrop(crop_, settings_.SceneScale)) // recorded for undo
             return;
     }
     if (hooks_.ShowCroppedThumb)

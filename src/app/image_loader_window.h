@@ -15,6 +15,7 @@ class QPushButton;
 namespace tess {
 
 class Document;
+class DocumentSession;
 class ImageView;
 struct Prompts;
 struct Settings;
@@ -65,8 +66,8 @@ class ImageLoaderWindow : public QWidget {
     Q_OBJECT
 public:
     // The document, settings and prompts must outlive the window.
-    ImageLoaderWindow(Document& doc, const Settings& settings, const Prompts& prompts, ProjectViewHooks hooks,
-                      QWidget* parent = nullptr);
+    ImageLoaderWindow(DocumentSession& session, const Settings& settings, const Prompts& prompts,
+                      ProjectViewHooks hooks, QWidget* parent = nullptr);
 
     CropEditor& Crop() { return crop_; }
     CropView* View() const { return view_; }
@@ -96,7 +97,8 @@ private:
     void Move(TPointF p);
     void Up();
 
-    Document& doc_;
+    DocumentSession& session_;
+    const Document& doc_; // session_.Doc()
     const Settings& settings_;
     const Prompts& prompts_;
     ProjectViewHooks hooks_;

@@ -122,7 +122,7 @@ LineDrawContext DrawContext(MainWindow& window)
 MainMenu::MainMenu(MainWindow& window) : QObject(&window), window_(window)
 {
     setObjectName(QStringLiteral("MainMenu"));
-    pltLoader_ = new PltLoaderDialog(window.document(), window.prompts(), &window);
+    pltLoader_ = new PltLoaderDialog(window.session(), window.prompts(), &window);
     connect(pltLoader_, &PltLoaderDialog::Imported, this, [this](const QString& file) {
         ShowPainting();
         QString note = QStringLiteral("%1: %2 lines imported").arg(QFileInfo(file).fileName()).arg(window_.document().Painting.lines.size());
@@ -141,12 +141,14 @@ void MainMenu::ExportGcodeClick()
     if (name.isEmpty())
         return;
     RunFileCommand(kExportGcodeDialog.Title, name, [&] {
-        const QByteArray text = GcodeText(window_.document().Painting, DrawContext(window_));
+        // Written from a copy: the output counts its length into the painting it draws.
+        TooPainting painting = window_.document().Painting;
+        const QByteArray text = GcodeText(painting, DrawContext(window_));
         WriteFileAtomic(name, text);
         Note(QStringLiteral("%1: %2 G-code lines, painted length %3 mm")
                  .arg(QFileInfo(name).fileName())
                  .arg(text.count('\n'))
-                 .arg(double(window_.document().Painting.PaintedLength), 0, 'f', 1));
+                 .arg(double(painting.PaintedLength), 0, 'f', 1));
     });
 }
 
@@ -158,7 +160,8 @@ void MainMenu::ExportStandardGcodeClick()
     RunFileCommand(kExportStandardGcodeDialog.Title, name, [&] {
         GcodeOptions options;
         options.Dialect = GcodeDialect::Standard;
-        const GcodeFileStats stats = WriteGcodeFile(window_.document().Painting, DrawContext(window_), options, name);
+        TooPainting painting = window_.document().Painting;
+        const GcodeFileStats stats = WriteGcodeFile(painting, DrawContext(window_), options, name);
         Note(QStringLiteral("%1: %2 G-code lines (standard)").arg(QFileInfo(name).fileName()).arg(stats.Lines));
     });
 }
@@ -169,8 +172,8 @@ void MainMenu::ImportSvgClick(bool actualSize)
     if (name.isEmpty())
         return;
     RunFileCommand(kImportSvgDialog.Title, name, [&] {
-        const SvgImportSummary s = ImportSvgCommand(window_.document(), name,
-                                                    actualSize ? SvgPlacement::ActualSize : SvgPlacement::Fit);
+        const SvgImportSummary s =
+            window_.session().ImportSvg(name, actualSize ? SvgPlacement::ActualSize : SvgPlacement::Fit);
         window_.RedrawVectorLayer();
         window_.RepaintSurface();
         Note(QStringLiteral("%1: %2 lines, %3 x %4 mm; paths %5 (was %6)")
@@ -230,8 +233,7 @@ void MainMenu::LoadElementClick()
     RunFileCommand(kLoadElementDialog.Title, name, [&] {
         TooElement element;
         element.LoadFromFile(name); // checks the whole file before anything is added
-        TooPainting& painting = window_.document().Painting;
-        window_.document().Record(QStringLiteral("Load Element"), kPartPainting, [&] {
+        window_.session().ChangePainting(QStringLiteral("Load Element"), [&](TooPainting& painting) {
             painting.lines.reserve(painting.lines.size() + element.Lines.size());
             for (const Tooline& line : element.Lines)
                 painting.AddLine(line);

@@ -104,7 +104,8 @@ KeyModifiers ToModifiers(Qt::KeyboardModifiers m) { return KeyModifiers{m.testFl
 } // namespace
 
 MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* parent)
-    : QMainWindow(parent), editor_(doc_, settings_), prompts_(std::move(prompts))
+    : QMainWindow(parent), session_(settings_), doc_(session_.Doc()), editor_(session_.Tools()),
+      prompts_(std::move(prompts))
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QLatin1String(kProductName));
@@ -137,8 +138,8 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
 
     // Tool windows are created hidden, as children so that they stay in front of this window:
     // the new-project dialog and the image loader first.
-    projects_ = new ProjectController(doc_, settings_, folders_, prompts_, std::move(projectPrompts), MakeProjectHooks(),
-                                      this);
+    projects_ = new ProjectController(session_, settings_, folders_, prompts_, std::move(projectPrompts),
+                                      MakeProjectHooks(), this);
     preview_ = new RegionPreviewWindow(prompts_, this);
     magnifier_ = new MagnifierWindow(doc_.Network, settings_.DisplayOption, this);
     about_ = new AboutWindow(this);
@@ -148,21 +149,16 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
     connect(tileMaker_, &TileMosaicMaker::Messages, this,
             [this](const QStringList& lines) { memo_->appendPlainText(lines.join(QLatin1Char('\n'))); });
     tileMaker_->AttachDocument(
-        doc_.Plan, doc_.SrcReadyBitmap, [this]() -> QImage& { return canvas_->MosaicLayer()->Pixels(); }, prompts_);
+        session_, [this]() -> QImage& { return canvas_->MosaicLayer()->Pixels(); }, prompts_);
     connect(tileMaker_, &TileMosaicMaker::MosaicLayerChanged, this, [this] { canvas_->MosaicLayer()->BitmapChanged(); });
     connect(tileMaker_, &TileMosaicMaker::CellPlanChanged, this, [this] {
         filler_->ResetFiller(); // a loaded or cleared plan replaces the cells the filler shows
         UpdateCountLabel();
     });
-    filler_ = new TileFillerWindow(doc_.Plan, settings_, this);
+    filler_ = new TileFillerWindow(session_, settings_, this);
     filler_->setWindowFlag(Qt::Window);
-    const auto recordPlanChange = [this](const QString& name, const std::function<void()>& change) {
-        doc_.Record(name, kPartPlan, change);
-    };
-    filler_->RecordPlanChange = recordPlanChange;
     filler_->SetScaleSource({[this]() -> const TTileLibHead* { return tileLib_.IsLoaded() ? &tileLib_.CurrentLib().Head : nullptr; },
                              [this] { return double(doc_.Prjcfg.ppi); }});
-    tileMaker_->RecordPlanChange = recordPlanChange;
     tileMaker_->ProjectScale = [this](OrderOptions& o) {
         o.Ppi = double(doc_.Prjcfg.ppi);
         o.ProjectWidthPx = doc_.Prjcfg.WidthPx;
@@ -174,10 +170,10 @@ MainWindow::MainWindow(Prompts prompts, ProjectPrompts projectPrompts, QWidget* 
         DrawCellPlanLayer();
         UpdateCountLabel();
     });
-    photoMaker_ = new PhotoMosaicWindow(doc_, photoLib_, settings_, prompts_, this);
+    photoMaker_ = new PhotoMosaicWindow(session_, photoLib_, settings_, prompts_, this);
     photoMaker_->setWindowFlag(Qt::Window);
     connect(photoMaker_, &PhotoMosaicWindow::MosaicChanged, this,
-            [this] { canvas_->MosaicLayer()->SetBitmap(doc_.MosaicBitmap); });
+            [this] { canvas_->MosaicLayer()->SetBitmap(photoMaker_->Mosaic()); });
     editor_.SetCellCountSource([this] { return doc_.Plan.CellCount(); });
     BuildMainMenu(*this); // after the buttons and shortcuts: its entries mirror them
     AddTooltips();
@@ -308,14 +304,14 @@ QWidget* MainWindow::BuildLeftPanel()
     struct ToolButton {
         const char* caption;
         const char* name;
-        int mode;
+        Tool mode;
     };
     const ToolButton toolButtons[] = {
-        {"Spline", "Button_Spline", kToolSpline},       {"Polyline", "Button_Polyline", kToolPolyline},
-        {"Tearer", "Button_Tearer", kToolTearer},       {"ClosedSP", "Button_ClosedSP", kToolClosedSP},
-        {"Polygon", "Button_Polygon", kToolPolygon},    {"Ellipse", "Button_Ellipse", kToolEllipse},
-        {"", "Button_Magnifier", kToolMagnifier},       {"Line", "Button_LinePicker", kToolLinePicker},
-        {"Region", "Button_RegionPicker", kToolRegionPicker},
+        {"Spline", "Button_Spline", Tool::Spline},    {"Polyline", "Button_Polyline", Tool::Polyline},
+        {"Tearer", "Button_Tearer", Tool::Tearer},    {"ClosedSP", "Button_ClosedSP", Tool::ClosedSP},
+        {"Polygon", "Button_Polygon", Tool::Polygon}, {"Ellipse", "Button_Ellipse", Tool::Ellipse},
+        {"", "Button_Magnifier", Tool::Magnifier},    {"Line", "Button_LinePicker", Tool::LinePicker},
+        {"Region", "Button_RegionPicker", Tool::RegionPicker},
     };
     int slot = 0;
     for (const ToolButton& t : toolButtons) {
@@ -325,23 +321,27 @@ QWidget* MainWindow::BuildLeftPanel()
         b->setFocusPolicy(Qt::NoFocus);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        if (t.mode == kToolMagnifier) {
+        if (t.mode == Tool::Magnifier) {
             b->setIcon(MagnifierIcon());
             b->setToolButtonStyle(Qt::ToolButtonIconOnly);
             b->setToolTip(QStringLiteral("Magnifier"));
         } else {
             b->setText(QLatin1String(t.caption));
         }
-        tools_->addButton(b, t.mode);
+        tools_->addButton(b, ToolId(t.mode));
         // The two pickers get a row of their own below the pen tools.
-        const int row = t.mode == kToolLinePicker || t.mode == kToolRegionPicker ? 5 : 2 + slot / 3;
-        const int col = t.mode == kToolLinePicker ? 0 : t.mode == kToolRegionPicker ? 1 : slot % 3;
+        const int row = t.mode == Tool::LinePicker || t.mode == Tool::RegionPicker ? 5 : 2 + slot / 3;
+        const int col = t.mode == Tool::LinePicker ? 0 : t.mode == Tool::RegionPicker ? 1 : slot % 3;
         vt->addWidget(b, row, col);
-        if (t.mode != kToolLinePicker && t.mode != kToolRegionPicker)
+        if (t.mode != Tool::LinePicker && t.mode != Tool::RegionPicker)
             ++slot;
     }
-    tools_->button(settings_.ToolMode)->setChecked(true);
-    connect(tools_, &QButtonGroup::idClicked, this, &MainWindow::ChooseTool);
+    tools_->button(ToolId(settings_.ToolMode))->setChecked(true);
+    // The buttons' ids are the tools' numbers.
+    connect(tools_, &QButtonGroup::idClicked, this, [this](int id) {
+        if (const std::optional<Tool> tool = ToolFromId(id))
+            ChooseTool(*tool);
+    });
 
     QPushButton* delLine = MakeButton(QStringLiteral("Del Line"), QStringLiteral("Button_DelLine"), vectorTool);
     QPushButton* trim = MakeButton(QStringLiteral("Trim All"), QStringLiteral("Button_TrimAll"), vectorTool);
@@ -492,21 +492,13 @@ void MainWindow::BuildUndoActions()
     }
 }
 
-void MainWindow::UndoClick()
-{
-    editor_.FinishGesture();
-    doc_.History.Undo();
-}
+void MainWindow::UndoClick() { session_.Undo(); }
 
-void MainWindow::RedoClick()
-{
-    editor_.FinishGesture();
-    doc_.History.Redo();
-}
+void MainWindow::RedoClick() { session_.Redo(); }
 
 void MainWindow::ShowHistoryChange()
 {
-    const unsigned parts = doc_.History.TakeChangedParts();
+    const unsigned parts = session_.TakeChangedParts();
     if (parts == 0)
         return; // a step was recorded: its command has shown its result already
     if (parts & (kPartNetwork | kPartPainting))
@@ -531,7 +523,7 @@ void MainWindow::ShowHistoryChange()
     }
     if (parts & kPartWorkingLines) {
         // A step may bring back the tool its line was drawn with.
-        if (QAbstractButton* b = tools_->button(editor_.ToolMode()))
+        if (QAbstractButton* b = tools_->button(ToolId(editor_.ToolMode())))
             b->setChecked(true);
     }
     UpdateCountLabel();
@@ -561,8 +553,8 @@ void MainWindow::FirstShow()
             ExtractBuiltinData(folders_);
     });
     Run(QStringLiteral("New project"), QString(), [this] {
-        doc_.NewProject(QLatin1String(kDefaultProjectName), kDefaultProjectSide, kDefaultProjectSide,
-                        doc_.DrawingPPI());
+        session_.NewProject(QLatin1String(kDefaultProjectName), kDefaultProjectSide, kDefaultProjectSide,
+                            doc_.DrawingPPI());
         editor_.ClearWorkingLines();
         BuildLayers();
         RedrawVectorLayer();
@@ -585,11 +577,7 @@ void MainWindow::TileMosaicClick()
 void MainWindow::TilePlannerClick()
 {
     // Tagging the cells with their regions is a change of the plan, undone on its own.
-    Run(QStringLiteral("Tile Planner"), QString(), [this] {
-        doc_.Record(QStringLiteral("Tag Cells"), kPartPlan,
-                    [this] { TagCellRegions(doc_.Plan, doc_.Network, settings_.CellPlanScale); });
-        filler_->TilePlanner(doc_.Network);
-    });
+    Run(QStringLiteral("Tile Planner"), QString(), [this] { filler_->TilePlanner(); });
     bool selected = false;
     for (int k = 0; k < doc_.Network.RegionCount() && !selected; ++k)
         selected = doc_.Network.CrackRegions[size_t(k)].Selected;
@@ -627,7 +615,7 @@ ProjectViewHooks MainWindow::MakeProjectHooks()
             memo_->appendPlainText(unassigned);
         ShowToolWindow(preview_);
         DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx,
-                          doc_.Rng, true);
+                          session_.Rng(), true);
         preview_->View()->BitmapChanged();
     };
     h.ShowMosaic = [this](const QImage& mosaic) { canvas_->MosaicLayer()->SetBitmap(mosaic); };
@@ -667,7 +655,7 @@ void MainWindow::AutoFillAllClick()
         if (doc_.Network.CrackRegions[size_t(k)].Selected)
             regions.push_back(k);
     StartAutoFillAll(
-        this, doc_, filler_->AutoFillSettings(), prompts_,
+        this, session_, filler_->AutoFillSettings(), prompts_,
         [this](const AutoFillSummary& summary) {
             if (summary.Cancelled || summary.Regions.empty())
                 return; // nothing changed
@@ -695,7 +683,7 @@ void MainWindow::BuildLayers()
     const int H = doc_.Prjcfg.HeightPx;
     // Every layer is cleared to its colour; its pixels are made when something first draws into
     // it. The photo mosaic makes the document's mosaic picture when it first draws, too.
-    doc_.MosaicBitmap = QImage();
+    session_.ResetMosaicPicture();
     canvas_->RefLayer()->Reset(QSize(W, H), 0xFFFFFFFF);
     canvas_->EdgeLayer()->Reset(QSize(W, H), kEdgeLayerClear);
     canvas_->MosaicLayer()->Reset(QSize(W, H), 0x00FFFFFF);
@@ -775,10 +763,10 @@ void MainWindow::Apply(const EditorUpdate& update)
         RepaintSurface();
 }
 
-void MainWindow::ChooseTool(int mode)
+void MainWindow::ChooseTool(Tool mode)
 {
     Run(QStringLiteral("Tool"), QString(), [&] { Apply(editor_.SetToolMode(mode)); });
-    if (QAbstractButton* b = tools_->button(editor_.ToolMode()))
+    if (QAbstractButton* b = tools_->button(ToolId(editor_.ToolMode())))
         b->setChecked(true);
 }
 
@@ -853,7 +841,7 @@ void MainWindow::LoadVectorClick()
     Run(kOpenVectorDialog.Title, name, [&] {
         QStringList listing;
         try {
-            LoadVectorCommand(doc_, name, listing); // the file all or nothing, then the regions
+            session_.LoadVector(name, listing); // the file all or nothing, then the regions
         } catch (const Error&) {
             // A failed rebuild keeps the loaded paths, which must be on show.
             RedrawVectorLayer();
@@ -868,16 +856,14 @@ void MainWindow::LoadVectorClick()
 
 void MainWindow::DelLineClick()
 {
-    editor_.FinishGesture();
-    DeleteSelectedLinesCommand(doc_);
+    session_.DeleteSelectedLines();
     RedrawVectorLayer();
     UpdateCountLabel();
 }
 
 void MainWindow::TrimAllClick()
 {
-    editor_.FinishGesture();
-    TrimAllCommand(doc_);
+    session_.TrimAll();
     RedrawVectorLayer();
     UpdateCountLabel();
 }
@@ -890,7 +876,7 @@ void MainWindow::RebuildClick()
 void MainWindow::RebuildRegionsAndPreview()
 {
     QStringList lines;
-    RebuildRegions(doc_.Network, lines);
+    session_.RebuildRegions(lines);
     filler_->ResetFiller(); // region indices change with every rebuild
     ShowRebuiltRegions(lines);
 }
@@ -901,8 +887,8 @@ void MainWindow::ShowRebuiltRegions(const QStringList& lines)
     if (const QString unassigned = UnassignedAreaLine(doc_.Network); !unassigned.isEmpty())
         memo_->appendPlainText(unassigned);
     ShowToolWindow(preview_);
-    DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, doc_.Rng,
-                      true);
+    DrawRegionPreview(preview_->View()->Bitmap, doc_.Network, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx,
+                      session_.Rng(), true);
     preview_->View()->BitmapChanged();
     UpdateCountLabel();
     RepaintSurface(); // the old regions' selection outlines are gone

@@ -1,12 +1,14 @@
 #pragma once
-// The main window: the hub of the program. It owns the open project (Document), the program-wide
-// settings and the drawing-tool state machine (Editor); it shows the editor canvas with its layers
-// and rulers, the tool buttons and the message box, and starts every command on the crack network.
+// The main window: the hub of the program. It owns the open project with the drawing-tool state
+// machine (DocumentSession: the Document and the Editor) and the program-wide settings; it shows the
+// editor canvas with its layers and rulers, the tool buttons and the message box, and starts every
+// command on the crack network.
 
 #include "app/editor_canvas.h"
 #include "app/project_controller.h"
 #include "app/prompts.h"
 #include "base/settings.h"
+#include "editor/document_session.h"
 #include "editor/editor.h"
 #include "project/document.h"
 #include "imaging/photo_library.h"
@@ -54,7 +56,9 @@ public:
                         ProjectPrompts projectPrompts = ProjectPrompts::Standard(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    Document& document() { return doc_; }
+    // The open project, to read; every change goes through the session (one undo step each).
+    const Document& document() const { return doc_; }
+    DocumentSession& session() { return session_; }
     Settings& settings() { return settings_; }
     Editor& editor() { return editor_; }
     Prompts& prompts() { return prompts_; }
@@ -81,8 +85,8 @@ public:
     // Repaints the paint surface (working lines, guide, selected regions).
     void RepaintSurface();
 
-    // Tool buttons: chooses a tool mode (kToolLinePicker ... kToolMagnifier).
-    void ChooseTool(int mode);
+    // Tool buttons: chooses a tool mode (Tool::LinePicker ... Tool::Magnifier).
+    void ChooseTool(Tool mode);
 
     // Commands of the buttons.
     void SavePicClick();
@@ -168,11 +172,12 @@ private:
 
     Settings settings_;
     WorkFolders folders_;
-    Document doc_;
+    DocumentSession session_;
+    const Document& doc_; // session_.Doc()
     TileLibrary tileLib_;
     TileLibList libList_;
     PhotoLibrary photoLib_;
-    Editor editor_;
+    Editor& editor_; // session_.Tools()
     Prompts prompts_;
     bool firstShowDone_ = false;
 

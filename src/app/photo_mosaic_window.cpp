@@ -4,6 +4,7 @@
 #include "base/error.h"
 #include "base/settings.h"
 #include "crack/border_frame.h"
+#include "editor/document_session.h"
 #include "imaging/photo_library.h"
 #include "imaging/photo_mosaic.h"
 #include "imaging/photo_mosaic_run.h"
@@ -26,6 +27,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace tess {
@@ -59,9 +61,14 @@ ImageView* MakeImage(const char* name, QWidget* parent)
 
 } // namespace
 
-PhotoMosaicWindow::PhotoMosaicWindow(Document& doc, PhotoLibrary& library, const Settings& settings, Prompts prompts,
-                                     QWidget* parent)
-    : QWidget(parent, Qt::Window), doc_(doc), library_(library), settings_(settings), prompts_(std::move(prompts))
+PhotoMosaicWindow::PhotoMosaicWindow(DocumentSession& session, PhotoLibrary& library, const Settings& settings,
+                                     Prompts prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      session_(session),
+      doc_(session.Doc()),
+      library_(library),
+      settings_(settings),
+      prompts_(std::move(prompts))
 {
     setObjectName(QStringLiteral("TFormMosaicRender"));
     setWindowTitle(QStringLiteral("Photo Mosaic Maker"));
@@ -208,6 +215,8 @@ void PhotoMosaicWindow::ShowLibraryList() { FillPhotoList(list_, library_); }
 
 bool PhotoMosaicWindow::IsRendering() const { return render_->isRunning(); }
 
+const QImage& PhotoMosaicWindow::Mosaic() const { return canvas_.isNull() ? doc_.MosaicBitmap : canvas_; }
+
 void PhotoMosaicWindow::SetRegionCount(int regionCount)
 {
     // Without regions the boxes stay at 0, and a render says that the region does not exist.
@@ -287,17 +296,21 @@ void PhotoMosaicWindow::StartRender(int first, int last, bool ready)
         emit RenderFinished();
         return;
     }
-    if (doc_.MosaicBitmap.isNull()) {
-        doc_.MosaicBitmap = QImage(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, QImage::Format_ARGB32);
-        doc_.MosaicBitmap.fill(0x00000000u);
+    // The pieces are laid onto a copy of the mosaic picture, which becomes the document's as one
+    // undo step when the render ends.
+    canvas_ = doc_.MosaicBitmap;
+    if (canvas_.isNull()) {
+        canvas_ = QImage(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, QImage::Format_ARGB32);
+        canvas_.fill(0x00000000u);
     }
+    renderStep_ = ready ? kStepRenderAll : kStepRenderOne;
     // The worker gets copies of what it reads; the document may change while it runs.
     std::vector<TRegionJob> jobs;
     jobs.reserve(std::size_t(last - first + 1));
     for (int k = first; k <= last; ++k)
         jobs.push_back({k, doc_.Network.CrackRegions[std::size_t(k)].pn});
     const QImage source = doc_.SrcReadyBitmap;
-    const QSize target = doc_.MosaicBitmap.size();
+    const QSize target = canvas_.size();
     renderTarget_ = target;
     PhotoMosaicParams params;
     params.RegionSampleSize = settings_.RegionSampleSize;
@@ -370,9 +383,8 @@ void PhotoMosaicWindow::ShowSearchProgress(int done, int total)
 
 void PhotoMosaicWindow::RegionRendered(const std::shared_ptr<RegionRender>& r, bool ready, int done, int total)
 {
-    // A new project may have resized the mosaic meanwhile; its pieces would land out of place.
-    if (r->Piece && doc_.MosaicBitmap.size() == renderTarget_)
-        DrawPhotoPiece(doc_.MosaicBitmap, *r->Piece);
+    if (r->Piece)
+        DrawPhotoPiece(canvas_, *r->Piece);
     Log(r->Log);
     if (r->Work.Valid) {
         regionSrc_->Bitmap = r->Work.SourcePicture;
@@ -396,6 +408,16 @@ void PhotoMosaicWindow::RenderDone()
     SetRendering(false);
     if (cancel_ && cancel_->load())
         Log(QStringLiteral("Cancelled."));
+    // What was laid (all of it, or the pieces before a cancel) becomes the mosaic picture; a new
+    // project of another size meanwhile would get the pieces out of place, so they are dropped.
+    const QImage rendered = std::exchange(canvas_, QImage());
+    if (!rendered.isNull() && QSize(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx) == renderTarget_) {
+        try {
+            session_.SetMosaicPicture(renderStep_, rendered);
+        } catch (const std::exception& e) {
+            Log(QString::fromUtf8(e.what()));
+        }
+    }
     emit MosaicChanged();
     emit RenderFinished();
 }
@@ -409,11 +431,20 @@ void PhotoMosaicWindow::CancelClick()
 void PhotoMosaicWindow::ClearCanvasClick()
 {
     const bool transparent = transparentBg_->isChecked();
-    // No canvas yet is a transparent one; a white canvas is made here.
-    if (doc_.MosaicBitmap.isNull() && !transparent)
-        doc_.MosaicBitmap = QImage(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx, QImage::Format_ARGB32);
-    if (!doc_.MosaicBitmap.isNull())
-        doc_.MosaicBitmap.fill(transparent ? 0x00000000u : 0xFFFFFFFFu);
+    const AlphaColor background = transparent ? 0x00000000u : 0xFFFFFFFFu;
+    if (!canvas_.isNull()) {
+        canvas_.fill(background); // a render under way goes on over the cleared picture
+        emit MosaicChanged();
+        return;
+    }
+    // No picture yet is a transparent one; a white one is made here.
+    if (!doc_.MosaicBitmap.isNull() || !transparent) {
+        const QSize size = doc_.MosaicBitmap.isNull() ? QSize(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx)
+                                                      : doc_.MosaicBitmap.size();
+        QImage cleared(size, QImage::Format_ARGB32);
+        cleared.fill(background);
+        session_.SetMosaicPicture(kStepClearCanvas, cleared);
+    }
     emit MosaicChanged();
 }
 

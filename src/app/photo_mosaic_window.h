@@ -30,10 +30,17 @@ class QSpinBox;
 namespace tess {
 
 class Document;
+class DocumentSession;
 class ImageView;
 class PhotoLibrary;
 struct Settings;
 struct RegionRender;
+
+// Names of the undo steps: a render (its pieces together, also those laid before a cancel) and
+// "Clear Canvas".
+inline const QString kStepRenderOne = QStringLiteral("Render One");
+inline const QString kStepRenderAll = QStringLiteral("Render All");
+inline const QString kStepClearCanvas = QStringLiteral("Clear Canvas");
 
 // The region boxes' limit before the main window's command sets it to the regions there are.
 inline constexpr int kMaxRegionBox = 5000;
@@ -42,7 +49,7 @@ class PhotoMosaicWindow : public QWidget {
     Q_OBJECT
 public:
     // The document, library and settings belong to the caller and must outlive the window.
-    PhotoMosaicWindow(Document& doc, PhotoLibrary& library, const Settings& settings, Prompts prompts,
+    PhotoMosaicWindow(DocumentSession& session, PhotoLibrary& library, const Settings& settings, Prompts prompts,
                       QWidget* parent = nullptr);
     ~PhotoMosaicWindow() override; // cancels a render and waits for it
 
@@ -66,6 +73,9 @@ public:
     void ShowLibraryList();
 
     bool IsRendering() const;
+    // The mosaic picture as it stands: while a render runs, the document's with the pieces laid so
+    // far; otherwise the document's.
+    const QImage& Mosaic() const;
     PhotoLibBuildJob* BuildJob() const { return buildJob_; }
     QPlainTextEdit* Memo() const { return memo_; }
 
@@ -92,7 +102,8 @@ private:
     void Log(const QString& line) { Log(QStringList{line}); }
     void SetRendering(bool rendering);
 
-    Document& doc_;
+    DocumentSession& session_;
+    const Document& doc_; // session_.Doc()
     // There are regions to render; otherwise says why not (message box and progress box).
     bool CanRender();
 
@@ -106,6 +117,8 @@ private:
     QFutureWatcher<void>* render_ = nullptr;
     qint64 lastMosaicSignal_ = 0;
     QSize renderTarget_; // the mosaic size the running render cuts its pieces for
+    QImage canvas_;      // the picture the running render lays its pieces onto; null otherwise
+    QString renderStep_; // the undo step the running render is recorded as
 
     QPushButton* renderOne_ = nullptr;
     QPushButton* renderAll_ = nullptr;

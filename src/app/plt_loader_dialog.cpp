@@ -1,6 +1,7 @@
 #include "app/plt_loader_dialog.h"
 
 #include "base/error.h"
+#include "editor/document_session.h"
 #include "project/document.h"
 
 #include <QCheckBox>
@@ -29,8 +30,8 @@ QDoubleSpinBox* MakeBox(const QString& name, const PltNumberSetting& setting, QW
 
 } // namespace
 
-PltLoaderDialog::PltLoaderDialog(Document& document, Prompts& prompts, QWidget* parent)
-    : QDialog(parent), doc_(document), prompts_(prompts)
+PltLoaderDialog::PltLoaderDialog(DocumentSession& session, Prompts& prompts, QWidget* parent)
+    : QDialog(parent), session_(session), doc_(session.Doc()), prompts_(prompts)
 {
     setObjectName(QStringLiteral("Floadplt"));
     setWindowTitle(QStringLiteral("PLT Loader"));
@@ -80,8 +81,9 @@ void PltLoaderDialog::Button_importPltClick()
     loader_.SplineMode = spline_->isChecked();
     try {
         // All or nothing: a failed import leaves the painting as it was.
-        doc_.Record(QStringLiteral("Import Plotter File"), kPartPainting,
-                    [&] { loader_.Import(file, doc_.Painting, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx); });
+        session_.ChangePainting(QStringLiteral("Import Plotter File"), [&](TooPainting& painting) {
+            loader_.Import(file, painting, doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx);
+        });
     } catch (const Error& e) {
         prompts_.ShowError(this, windowTitle(), e.message());
         return;

@@ -15,6 +15,7 @@ class QDoubleSpinBox;
 namespace tess {
 
 class Document;
+class DocumentSession;
 
 // Client size of the dialog.
 inline constexpr int kPltLoaderWidth = 294;
@@ -27,9 +28,10 @@ inline const FileDialogSpec kOpenPltDialog{QStringLiteral("Open Plotter File"), 
 class PltLoaderDialog : public QDialog {
     Q_OBJECT
 public:
-    // Imports into document.Painting, fitted to document.Prjcfg's size. `prompts` answers the file
-    // chooser and reports failures; both must outlive the dialog.
-    PltLoaderDialog(Document& document, Prompts& prompts, QWidget* parent = nullptr);
+    // Imports into the painting of the session's document (one undo step, "Import Plotter File"),
+    // fitted to the project's size. `prompts` answers the file chooser and reports failures; both
+    // must outlive the dialog.
+    PltLoaderDialog(DocumentSession& session, Prompts& prompts, QWidget* parent = nullptr);
 
     // Shows the dialog centred on its parent (or where it is, without one) and brings it forward.
     void ShowCentred();
@@ -47,7 +49,8 @@ signals:
     void Imported(const QString& file);
 
 private:
-    Document& doc_;
+    DocumentSession& session_;
+    const Document& doc_; // session_.Doc()
     Prompts& prompts_;
     PlotterFileLoader loader_;
     QDoubleSpinBox* width_ = nullptr;

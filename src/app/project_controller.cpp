@@ -6,6 +6,7 @@
 #include "app/save_folder.h"
 #include "base/error.h"
 #include "base/settings.h"
+#include "editor/document_session.h"
 #include "project/document.h"
 #include "project/project_folder.h"
 #include "project/project_guard.h"
@@ -46,10 +47,12 @@ ProjectPrompts ProjectPrompts::Standard()
     return p;
 }
 
-ProjectController::ProjectController(Document& doc, Settings& settings, WorkFolders folders, const Prompts& prompts,
-                                     ProjectPrompts projectPrompts, ProjectViewHooks hooks, QWidget* window)
+ProjectController::ProjectController(DocumentSession& session, Settings& settings, WorkFolders folders,
+                                     const Prompts& prompts, ProjectPrompts projectPrompts, ProjectViewHooks hooks,
+                                     QWidget* window)
     : QObject(window),
-      doc_(doc),
+      session_(session),
+      doc_(session.Doc()),
       settings_(settings),
       folders_(std::move(folders)),
       prompts_(prompts),
@@ -59,7 +62,7 @@ ProjectController::ProjectController(Document& doc, Settings& settings, WorkFold
 {
     dialog_ = new NewProjectDialog(window);
     dialog_->SetSideMaximum(kNewProjectMaxSide);
-    loader_ = new ImageLoaderWindow(doc_, settings_, prompts_, hooks_, window);
+    loader_ = new ImageLoaderWindow(session_, settings_, prompts_, hooks_, window);
     connect(dialog_, &NewProjectDialog::CreateClicked, this, &ProjectController::CreateProjectClick);
 }
 
@@ -104,7 +107,7 @@ void ProjectController::CreateProjectClick()
         return;
     }
     try {
-        doc_.NewProject(dialog_->Name(), dialog_->WidthPx(), dialog_->HeightPx(), ppi);
+        session_.NewProject(dialog_->Name(), dialog_->WidthPx(), dialog_->HeightPx(), ppi);
     } catch (const tess::Error& e) {
         ReportError(QStringLiteral("New Project"), e.message());
         return;
@@ -120,7 +123,7 @@ void ProjectController::CreateProjectClick()
     loader_->SetProjectSize(doc_.Prjcfg.WidthPx, doc_.Prjcfg.HeightPx);
     ShowWindow(loader_);
     dialog_->hide();
-    doc_.ProjectFolder.clear(); // the first save of the new project asks where it goes
+    session_.ForgetProjectFolder(); // the first save of the new project asks where it goes
     if (hooks_.ProjectReplaced)
         hooks_.ProjectReplaced();
     emit Created();
@@ -158,7 +161,7 @@ bool ProjectController::SaveInto(const QString& folder)
         std::unique_ptr<ProjectLock> lock;
         if (QFileInfo(folder).isDir()) // SaveProject names a missing folder itself
             lock = LockProjectFolder(folder);
-        SaveProject(doc_, folder);
+        session_.Save(folder);
         lock_ = std::move(lock);
     } catch (const tess::Error& e) {
         ReportError(QStringLiteral("Save"), e.message());
@@ -190,15 +193,15 @@ bool ProjectController::LoadFrom(const QString& folder)
     ProjectLoadReport report;
     try {
         auto lock = LockProjectFolder(folder);
-        // The mosaic picture is made by the photo mosaic when it first draws.
-        report = LoadProject(doc_, folder, ProjectLoadParts{true, true, false});
-        doc_.MosaicBitmap = QImage(); // the previous project's
+        // The mosaic picture is made by the photo mosaic when it first draws. The load empties the
+        // history: its steps belong to the project that was open.
+        report = session_.Load(folder, ProjectLoadParts{true, true, false});
+        session_.ResetMosaicPicture(); // the previous project's
         lock_ = std::move(lock);
     } catch (const tess::Error& e) {
         ReportError(QStringLiteral("Load"), e.message());
         return false;
     }
-    doc_.History.Clear(); // the steps belong to the project that was open
     ShowLoadedProject(report);
     emit Loaded(doc_.ProjectFolder);
     return true;

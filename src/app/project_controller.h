@@ -20,6 +20,7 @@ class QWidget;
 namespace tess {
 
 class Document;
+class DocumentSession;
 class ImageLoaderWindow;
 class NewProjectDialog;
 struct ProjectLoadReport;
@@ -52,7 +53,7 @@ class ProjectController : public QObject {
 public:
     // `window` is the main window: parent of the dialog, the loader and the prompts. The document,
     // settings and prompts must outlive the controller.
-    ProjectController(Document& doc, Settings& settings, WorkFolders folders, const Prompts& prompts,
+    ProjectController(DocumentSession& session, Settings& settings, WorkFolders folders, const Prompts& prompts,
                       ProjectPrompts projectPrompts, ProjectViewHooks hooks, QWidget* window);
 
     NewProjectDialog* NewDialog() const { return dialog_; }
@@ -105,7 +106,8 @@ private:
     void ShowWindow(QWidget* w);
     void ReportError(const QString& title, const QString& text);
 
-    Document& doc_;
+    DocumentSession& session_;
+    const Document& doc_; // session_.Doc()
     Settings& settings_;
     WorkFolders folders_;
     const Prompts& prompts_;

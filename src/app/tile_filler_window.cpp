@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/settings.h"
 #include "crack/crack_network.h"
+#include "editor/document_session.h"
 #include "project/design_commands.h"
 #include "tiles/cell_plan.h"
 #include "tiles/filler_draw.h"
@@ -117,8 +118,12 @@ void GravityIndicator::mousePressEvent(QMouseEvent* event)
 
 // ---- window ----
 
-TileFillerWindow::TileFillerWindow(CellPlan& plan, const Settings& settings, QWidget* parent)
-    : QWidget(parent, Qt::Window), plan_(plan), settings_(settings), filler_(settings.FillerScale, settings.CellPlanScale)
+TileFillerWindow::TileFillerWindow(DocumentSession& session, const Settings& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      session_(session),
+      plan_(session.Doc().Plan),
+      settings_(settings),
+      filler_(settings.FillerScale, settings.CellPlanScale)
 {
     setObjectName(QStringLiteral("TFormRF"));
     setWindowTitle(QStringLiteral("Tile Filler"));
@@ -273,11 +278,7 @@ TileFillerWindow::TileFillerWindow(CellPlan& plan, const Settings& settings, QWi
     connect(save, &QPushButton::clicked, this, [this] {
         Run([this] {
             FillerSaveResult r;
-            const auto save = [&] { r = filler_.SaveFillerChanges(plan_); };
-            if (RecordPlanChange)
-                RecordPlanChange(kStepSaveTiles, save);
-            else
-                save();
+            session_.ChangePlan(kStepSaveTiles, [&](CellPlan& plan) { r = filler_.SaveFillerChanges(plan); });
             if (!r.Done) {
                 status_->setText(QStringLiteral("No region is being filled: nothing was saved."));
                 return;
@@ -320,14 +321,15 @@ TileFillerWindow::TileFillerWindow(CellPlan& plan, const Settings& settings, QWi
     UpdateHeightBox();
 }
 
-void TileFillerWindow::TilePlanner(const CrackNetwork& net)
+void TileFillerWindow::TilePlanner()
 {
+    const CrackNetwork& net = session_.Doc().Network;
     DrawGravityIndicator(indicator_->Bitmap, filler_.GravityAngle());
     indicator_->update();
     ShowTrueScale();
     show();
     raise();
-    TagCellRegions(plan_, net, settings_.CellPlanScale);
+    session_.ChangePlan(kStepTagCells, [&](CellPlan& plan) { TagCellRegions(plan, net, settings_.CellPlanScale); });
     ++regionGeneration_; // a running "Auto Fill" was packing for the region before
     filler_.ResetFillerWorld();
     status_->clear();
@@ -507,14 +509,10 @@ void TileFillerWindow::AutoFillDone()
                                 .arg(after)
                                 .arg(kMaxCells));
             FillerSaveResult r;
-            const auto save = [&] {
+            session_.ChangePlan(kStepAutoFill, [&](CellPlan& plan) {
                 PlacePackedTiles(filler_, job->Packing, job->Params);
-                r = filler_.SaveFillerChanges(plan_);
-            };
-            if (RecordPlanChange)
-                RecordPlanChange(kStepAutoFill, save);
-            else
-                save();
+                r = filler_.SaveFillerChanges(plan);
+            });
             double covered = 0.0;
             for (const TCell& c : plan_.Cells)
                 if (c.Region == k)

@@ -32,6 +32,7 @@ class QFutureWatcher;
 namespace tess {
 
 struct CrackNetwork;
+class DocumentSession;
 struct CellPlan;
 struct Settings;
 
@@ -80,15 +81,16 @@ protected:
 class TileFillerWindow : public QWidget {
     Q_OBJECT
 public:
-    // The cell plan and the settings (FillerScale, CellPlanScale) belong to the caller and must
-    // outlive the window.
-    TileFillerWindow(CellPlan& plan, const Settings& settings, QWidget* parent = nullptr);
+    // The session (whose cell plan the window fills) and the settings (FillerScale, CellPlanScale)
+    // belong to the caller and must outlive the window. Every change of the plan is one undo step.
+    TileFillerWindow(DocumentSession& session, const Settings& settings, QWidget* parent = nullptr);
     ~TileFillerWindow() override;
 
     // The main window's "Tile Planner" command, in its order: draw the gravity indicator, show the
-    // window, tag every cell with its region, reset the world, then (if a region is selected) set
-    // up the first selected region and load its cells as static tiles.
-    void TilePlanner(const CrackNetwork& net);
+    // window, tag every cell with its region (one undo step, "Tag Cells"), reset the world, then
+    // (if a region is selected) set up the first selected region and load its cells as static
+    // tiles.
+    void TilePlanner();
 
     // Empties the world and forgets the region. To be called whenever region indices or the cell
     // plan change under the filler: regions rebuilt, network cleared, project or cell plan loaded.
@@ -96,10 +98,6 @@ public:
 
     // One timer tick: step the world once and repaint (only while the window is visible).
     void StepOnce();
-
-    // Runs a change of the cell plan ("Save Changes") under its name; the owner sets it to record
-    // the change for undo. Unset, the change just runs.
-    std::function<void(const QString& name, const std::function<void()>& change)> RecordPlanChange;
 
     // "Auto Fill": packs the region being filled with the shape, size, spacing and seed of the
     // window's boxes on a worker thread (progress bar, "Cancel"; the window goes on stepping and
@@ -162,7 +160,8 @@ private:
         QString Error;
     };
 
-    CellPlan& plan_;
+    DocumentSession& session_;
+    const CellPlan& plan_; // the session's
     const Settings& settings_;
     TileFiller filler_;
 

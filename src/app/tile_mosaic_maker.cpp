@@ -5,6 +5,7 @@
 #include "app/image_view.h"
 #include "base/error.h"
 #include "base/settings.h"
+#include "editor/document_session.h"
 #include "project/design_commands.h"
 #include "tiles/cell_plan.h"
 #include "tiles/tilelib.h"
@@ -181,16 +182,17 @@ void TileMosaicMaker::BuildRenderControls()
     ShowBom();
 }
 
-void TileMosaicMaker::AttachDocument(CellPlan& plan, const QImage& source, QImage& mosaicLayer, const Prompts& prompts)
+void TileMosaicMaker::AttachDocument(DocumentSession& session, QImage& mosaicLayer, const Prompts& prompts)
 {
-    AttachDocument(plan, source, [&mosaicLayer]() -> QImage& { return mosaicLayer; }, prompts);
+    AttachDocument(session, [&mosaicLayer]() -> QImage& { return mosaicLayer; }, prompts);
 }
 
-void TileMosaicMaker::AttachDocument(CellPlan& plan, const QImage& source, std::function<QImage&()> mosaicLayer,
+void TileMosaicMaker::AttachDocument(DocumentSession& session, std::function<QImage&()> mosaicLayer,
                                      const Prompts& prompts)
 {
-    plan_ = &plan;
-    source_ = &source;
+    session_ = &session;
+    plan_ = &session.Doc().Plan;
+    source_ = &session.Doc().SrcReadyBitmap;
     mosaicLayer_ = std::move(mosaicLayer);
     prompts_ = &prompts;
 }
@@ -222,11 +224,8 @@ void TileMosaicMaker::LoadCellplanClick()
     if (name.isEmpty())
         return;
     RunCommand(kOpenCellPlanDialog.Title, [&] {
-        const auto load = [&] { LoadCellPlan(*plan_, name); }; // a refused file leaves the plan as it was
-        if (RecordPlanChange)
-            RecordPlanChange(kStepLoadCellPlan, load);
-        else
-            load();
+        // A refused file leaves the plan as it was.
+        session_->ChangePlan(kStepLoadCellPlan, [&](CellPlan& plan) { LoadCellPlan(plan, name); });
         // The tiles of the last render no longer describe the plan.
         bom_ = BillOfMaterials{};
         order_ = OrderBill{};
@@ -257,11 +256,10 @@ void TileMosaicMaker::ReadColorClick()
         ReadColorsReport report;
         {
             const WaitCursor wait;
-            const auto read = [&] { report = ReadCellColors(*plan_, *source_, settings_.CellPlanScale); };
-            if (RecordPlanChange)
-                RecordPlanChange(QStringLiteral("ReadColor"), read); // the cells' colours, one undo step
-            else
-                read();
+            // The cells' colours, one undo step.
+            session_->ChangePlan(QStringLiteral("ReadColor"), [&](CellPlan& plan) {
+                report = ReadCellColors(plan, *source_, settings_.CellPlanScale);
+            });
         }
         emit CellPlanChanged();
         Report(ReadColorsMessages(report));
@@ -280,14 +278,10 @@ void TileMosaicMaker::RenderClick()
         {
             const WaitCursor wait;
             // The tiles chosen for the cells (and their colours after dithering), one undo step.
-            const auto render = [&] {
-                RenderTileMosaic(tables_, *plan_, library_, dither_, mosaicLayer_(), settings_.CellPlanScale,
+            session_->ChangePlan(QStringLiteral("Render Mosaic"), [&](CellPlan& plan) {
+                RenderTileMosaic(tables_, plan, library_, dither_, mosaicLayer_(), settings_.CellPlanScale,
                                  NeighbourSearch::Grid, TileMatch(matchBox_->currentData().toInt()));
-            };
-            if (RecordPlanChange)
-                RecordPlanChange(QStringLiteral("Render Mosaic"), render);
-            else
-                render();
+            });
         }
         bom_ = MakeBillOfMaterials(*plan_, library_.CurrentLib());
         OrderOptions options;

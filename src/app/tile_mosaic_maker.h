@@ -30,6 +30,7 @@ class QVBoxLayout;
 
 namespace tess {
 
+class DocumentSession;
 class ImageView;
 class TileLibList;
 class TileLibrary;
@@ -62,18 +63,15 @@ public:
     // exists, loads the library and shows its swatch sheet.
     void ShowLibrary(int row);
 
-    // Connects the render half to the open project: the cell plan, the source picture colours are
-    // read from (SrcReadyBitmap), the bitmap of the main window's mosaic layer the mosaic is drawn
-    // into, and the dialogs. All belong to the caller and must outlive the window. Until this is
-    // called the render commands do nothing.
-    void AttachDocument(CellPlan& plan, const QImage& source, QImage& mosaicLayer, const Prompts& prompts);
+    // Connects the render half to the open project: the session (its cell plan, and the source
+    // picture colours are read from, SrcReadyBitmap), the bitmap of the main window's mosaic layer
+    // the mosaic is drawn into, and the dialogs. All belong to the caller and must outlive the
+    // window. Until this is called the render commands do nothing. "Load Cellplan", "ReadColor"
+    // and "Render Mosaic >>" change the plan as one undo step each.
+    void AttachDocument(DocumentSession& session, QImage& mosaicLayer, const Prompts& prompts);
     // The same with the mosaic layer's bitmap asked for only when a command draws into it (a layer
     // makes its pixels on first use).
-    void AttachDocument(CellPlan& plan, const QImage& source, std::function<QImage&()> mosaicLayer,
-                        const Prompts& prompts);
-    // Runs a change of the cell plan ("Load Cellplan") under its name; the owner sets it to record
-    // the change for undo. Unset, the change just runs.
-    std::function<void(const QString& name, const std::function<void()>& change)> RecordPlanChange;
+    void AttachDocument(DocumentSession& session, std::function<QImage&()> mosaicLayer, const Prompts& prompts);
 
     // The commands of the "Mosaic Render" group. A failing command reports through the prompts'
     // error dialog and leaves everything as it was.
@@ -131,8 +129,9 @@ private:
     const Settings& settings_;
     int shownRow_ = -1; // the line whose information is on show
 
-    CellPlan* plan_ = nullptr;
-    const QImage* source_ = nullptr;
+    DocumentSession* session_ = nullptr;
+    const CellPlan* plan_ = nullptr; // the session's
+    const QImage* source_ = nullptr; // the session's SrcReadyBitmap
     std::function<QImage&()> mosaicLayer_;
     const Prompts* prompts_ = nullptr;
     ColorTables tables_;

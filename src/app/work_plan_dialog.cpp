@@ -131,7 +131,7 @@ void WorkPlanDialog::ExportClick()
 
 WorkPlanDesign WorkPlanDesignOf(MainWindow& window)
 {
-    Document& doc = window.document();
+    const Document& doc = window.document();
     WorkPlanDesign d;
     d.Name = doc.Prjcfg.Name();
     d.WidthPx = doc.Prjcfg.WidthPx;

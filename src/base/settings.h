@@ -4,6 +4,7 @@
 // one instance; tests make their own.
 
 #include "base/geometry.h"
+#include "base/tool_mode.h"
 
 #include <cstdint>
 
@@ -33,7 +34,7 @@ struct Settings {
     TearerSettings TearerParams;
     float SceneScale = 1.0f;   // device pixels per logical unit of the canvas
     float DisplayScale = 1.0f; // the display-scale track bar
-    int ToolMode = 3;
+    Tool ToolMode = Tool::Spline;
     int NewPointType = 0;
     bool ArraySwitch = true;
     int PhotoSampleSize = 50;

@@ -29,35 +29,17 @@ long long TruncatedCoordinate(float v)
     return (long long)std::clamp(t, double(INT_MIN), double(INT_MAX));
 }
 
-bool IsKnownToolMode(int mode)
-{
-    switch (mode) {
-    case kToolLinePicker:
-    case kToolRegionPicker:
-    case kToolSpline:
-    case kToolPolyline:
-    case kToolTearer:
-    case kToolEllipse:
-    case kToolClosedSP:
-    case kToolPolygon:
-    case kToolMagnifier:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The line type a tool gives to the working lines; the two pickers keep the type they find.
-std::optional<TLineType> LineTypeOfTool(int mode)
+std::optional<TLineType> LineTypeOfTool(Tool mode)
 {
     switch (mode) {
-    case kToolSpline: return TLineType::LTbSPLine;
-    case kToolPolyline: return TLineType::LTpolyline;
-    case kToolTearer: return TLineType::LTtearer;
-    case kToolEllipse: return TLineType::LTEllipse;
-    case kToolClosedSP: return TLineType::LTSpRegion;
-    case kToolPolygon: return TLineType::LTPolygon;
-    case kToolMagnifier: return TLineType::LTpoint;
+    case Tool::Spline: return TLineType::LTbSPLine;
+    case Tool::Polyline: return TLineType::LTpolyline;
+    case Tool::Tearer: return TLineType::LTtearer;
+    case Tool::Ellipse: return TLineType::LTEllipse;
+    case Tool::ClosedSP: return TLineType::LTSpRegion;
+    case Tool::Polygon: return TLineType::LTPolygon;
+    case Tool::Magnifier: return TLineType::LTpoint;
     default: return std::nullopt;
     }
 }
@@ -72,15 +54,15 @@ const QString kStepDeletePoint = QStringLiteral("Delete Point");
 const QString kStepClearWorkLine = QStringLiteral("Clear Working Line");
 
 // The step name of a line handed over by a tool.
-QString HandOverText(int mode)
+QString HandOverText(Tool mode)
 {
     switch (mode) {
-    case kToolSpline: return QStringLiteral("Add Spline");
-    case kToolPolyline: return QStringLiteral("Add Polyline");
-    case kToolTearer: return QStringLiteral("Add Tearer");
-    case kToolEllipse: return QStringLiteral("Add Ellipse");
-    case kToolClosedSP: return QStringLiteral("Add Closed Spline");
-    case kToolPolygon: return QStringLiteral("Add Polygon");
+    case Tool::Spline: return QStringLiteral("Add Spline");
+    case Tool::Polyline: return QStringLiteral("Add Polyline");
+    case Tool::Tearer: return QStringLiteral("Add Tearer");
+    case Tool::Ellipse: return QStringLiteral("Add Ellipse");
+    case Tool::ClosedSP: return QStringLiteral("Add Closed Spline");
+    case Tool::Polygon: return QStringLiteral("Add Polygon");
     default: return QStringLiteral("Add Line");
     }
 }
@@ -169,7 +151,7 @@ Editor::Editor(Document& document, Settings& settings) : doc_(document), setting
 
 Editor::~Editor() { doc_.History.Clear(); }
 
-int Editor::ToolMode() const { return settings_.ToolMode; }
+Tool Editor::ToolMode() const { return settings_.ToolMode; }
 int Editor::NewPointType() const { return settings_.NewPointType; }
 bool Editor::ArraySwitch() const { return settings_.ArraySwitch; }
 
@@ -246,12 +228,12 @@ EditorUpdate Editor::ClearDrawing()
 bool Editor::IsDrawingMode() const
 {
     switch (settings_.ToolMode) {
-    case kToolSpline:
-    case kToolPolyline:
-    case kToolTearer:
-    case kToolEllipse:
-    case kToolClosedSP:
-    case kToolPolygon:
+    case Tool::Spline:
+    case Tool::Polyline:
+    case Tool::Tearer:
+    case Tool::Ellipse:
+    case Tool::ClosedSP:
+    case Tool::Polygon:
         return true;
     default:
         return false;
@@ -260,12 +242,12 @@ bool Editor::IsDrawingMode() const
 
 TPointF Editor::Snapped(TPointF pos) const { return SnapToPathEnd(doc_.Network, pos).value_or(pos); }
 
-EditorUpdate Editor::SetToolMode(int mode)
+EditorUpdate Editor::SetToolMode(Tool mode)
 {
-    if (!IsKnownToolMode(mode))
-        throw Error(QStringLiteral("tool mode %1 does not exist").arg(mode));
+    if (!ToolFromId(ToolId(mode)))
+        throw Error(QStringLiteral("tool mode %1 does not exist").arg(ToolId(mode)));
     FinishGesture();
-    const int oldMode = settings_.ToolMode;
+    const Tool oldMode = settings_.ToolMode;
     WorkingLines before = CaptureLines();
     EditorUpdate update;
     settings_.ToolMode = mode;
@@ -274,14 +256,14 @@ EditorUpdate Editor::SetToolMode(int mode)
         previewLine_.LineType = *type;
     }
     switch (mode) {
-    case kToolLinePicker:
+    case Tool::LinePicker:
         ClearRegionSelection(doc_.Network);
         ClearWorkingLines();
         break;
-    case kToolRegionPicker:
+    case Tool::RegionPicker:
         ClearPathSelection(doc_.Network);
         break;
-    case kToolMagnifier:
+    case Tool::Magnifier:
         update.ShowMagnifier = true;
         ClearWorkingLines();
         break;
@@ -291,7 +273,7 @@ EditorUpdate Editor::SetToolMode(int mode)
     }
     // A line being drawn that the new tool dropped can be brought back (with its tool); the
     // magnifier's point marker is no line.
-    if (oldMode != kToolMagnifier && before.Work.data.cpcount > 0 && !SameShape(before.Work, workLine_))
+    if (oldMode != Tool::Magnifier && before.Work.data.cpcount > 0 && !SameShape(before.Work, workLine_))
         RecordLines(kStepClearWorkLine, std::move(before));
     // Choosing a tool can change the path selection, which the vector layer shows.
     update.RedrawVectorLayer = true;
@@ -305,13 +287,13 @@ void Editor::HandOver(EditorUpdate& update)
 {
     CrackNetwork& net = doc_.Network;
     switch (settings_.ToolMode) {
-    case kToolSpline:
-    case kToolClosedSP:
-    case kToolPolyline:
-    case kToolPolygon: {
+    case Tool::Spline:
+    case Tool::ClosedSP:
+    case Tool::Polyline:
+    case Tool::Polygon: {
         const int n = workLine_.data.cpcount;
         if (n >= 2) {
-            if (settings_.ToolMode == kToolPolyline || settings_.ToolMode == kToolPolygon)
+            if (settings_.ToolMode == Tool::Polyline || settings_.ToolMode == Tool::Polygon)
                 AddPolylineAsPaths(net, workLine_);
             else
                 AddLineAsPaths(net, workLine_);
@@ -320,8 +302,8 @@ void Editor::HandOver(EditorUpdate& update)
             workLine_.clear();
         break;
     }
-    case kToolTearer:
-    case kToolEllipse: {
+    case Tool::Tearer:
+    case Tool::Ellipse: {
         const int n = previewLine_.data.cpcount;
         if (n == 1) {
             workLine_.clear();
@@ -343,7 +325,7 @@ void Editor::HandOver(EditorUpdate& update)
 
 void Editor::HandOverRecorded(EditorUpdate& update)
 {
-    const int mode = settings_.ToolMode;
+    const Tool mode = settings_.ToolMode;
     WorkingLines before = CaptureLines();
     std::unique_ptr<DesignChange> design;
     if (workLine_.data.cpcount >= 2 || previewLine_.data.cpcount >= 2)
@@ -396,23 +378,23 @@ void Editor::LeftDown(TPointF pos, KeyModifiers modifiers, EditorUpdate& update)
 {
     const int newType = settings_.NewPointType;
     switch (settings_.ToolMode) {
-    case kToolLinePicker:
+    case Tool::LinePicker:
         PickPathsAt(doc_.Network, pos, kPathPickTolerance);
         break;
-    case kToolRegionPicker: {
+    case Tool::RegionPicker: {
         const int i = RegionAt(doc_.Network, pos);
         SelectRegion(doc_.Network, i);
         update.RegionLabel = RegionLabelText(i);
         break;
     }
-    case kToolSpline:
-    case kToolPolyline:
-    case kToolClosedSP:
-    case kToolPolygon:
+    case Tool::Spline:
+    case Tool::Polyline:
+    case Tool::ClosedSP:
+    case Tool::Polygon:
         if (!StartDragOrPick(pos, modifiers))
             workLine_.AddCtrlPoint(Snapped(pos), newType);
         break;
-    case kToolTearer:
+    case Tool::Tearer:
         if (StartDragOrPick(pos, modifiers))
             break;
         // The start of the walk is the last free click.
@@ -421,7 +403,7 @@ void Editor::LeftDown(TPointF pos, KeyModifiers modifiers, EditorUpdate& update)
         else
             workLine_.AddCtrlPoint(Snapped(pos), newType);
         break;
-    case kToolEllipse:
+    case Tool::Ellipse:
         if (StartDragOrPick(pos, modifiers))
             break;
         // WorkLine keeps the first click and the latest one.
@@ -430,7 +412,7 @@ void Editor::LeftDown(TPointF pos, KeyModifiers modifiers, EditorUpdate& update)
         workLine_.AddCtrlPoint(Snapped(pos), newType);
         previewLine_.assign(workLine_);
         break;
-    case kToolMagnifier:
+    case Tool::Magnifier:
         ListPathEndsNear(doc_.Network, pos, kMagnifierListRadius, update.Messages);
         update.MagnifyAt = pos;
         break;
@@ -463,7 +445,7 @@ EditorUpdate Editor::PointerDown(TPointF pos, PointerButtons buttons, KeyModifie
 
 void Editor::UpdatePreview(TPointF pos, PointerButtons buttons)
 {
-    const int mode = settings_.ToolMode;
+    const Tool mode = settings_.ToolMode;
     if (IsDrawingMode() && buttons.Left) {
         if (movingLine_)
             pixelOffset_ = Minus(pos, dragStart_);
@@ -477,29 +459,29 @@ void Editor::UpdatePreview(TPointF pos, PointerButtons buttons)
         return;
     }
     switch (mode) {
-    case kToolLinePicker:
+    case Tool::LinePicker:
         highlightLP_ = doc_.Painting.FindCtrlPoint(pos, kCtrlPointHitDistance);
         break;
-    case kToolSpline:
-    case kToolPolyline:
-    case kToolClosedSP:
-    case kToolPolygon:
+    case Tool::Spline:
+    case Tool::Polyline:
+    case Tool::ClosedSP:
+    case Tool::Polygon:
         previewLine_.assign(workLine_);
         previewLine_.AddCtrlPoint(Snapped(pos), kSmoothPointType);
         break;
-    case kToolTearer:
+    case Tool::Tearer:
         previewLine_.assign(workLine_);
         // Every move draws a fresh walk; the one shown is the one a right click hands over.
         if (previewLine_.data.cpcount >= 1)
             GenerateTearer(previewLine_, previewLine_.data.CP[0].P, Snapped(pos), settings_.TearerParams, doc_.Rng);
         break;
-    case kToolEllipse:
+    case Tool::Ellipse:
         previewLine_.assign(workLine_);
         if (previewLine_.data.cpcount >= 2)
             previewLine_.data.cpcount = 2;
         previewLine_.AddCtrlPoint(Snapped(pos), kSmoothPointType);
         break;
-    case kToolMagnifier:
+    case Tool::Magnifier:
         // The point marker follows the pointer.
         workLine_.data.cpcount = 1;
         workLine_.data.CP[0].P = pos;
@@ -564,7 +546,7 @@ EditorUpdate Editor::KeyDown(EditorKey key, QChar character)
     EditorUpdate update;
     FinishGesture();
     // The magnifier's point marker is no line: its changes are not recorded.
-    const bool record = settings_.ToolMode != kToolMagnifier;
+    const bool record = settings_.ToolMode != Tool::Magnifier;
     switch (key) {
     case EditorKey::Escape: {
         WorkingLines before = CaptureLines();

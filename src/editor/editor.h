@@ -22,6 +22,7 @@
 // the wheel width, the array switch and tiles along the line are not recorded.
 
 #include "base/geometry.h"
+#include "base/tool_mode.h"
 #include "drawing/line.h"
 
 #include <QChar>
@@ -45,19 +46,8 @@ struct Settings;
 struct WorkingLines {
     Tooline Work;
     Tooline Preview;
-    int ToolMode = 0;
+    Tool ToolMode = Tool::Spline;
 };
-
-// Tool modes (Settings::ToolMode). Modes 0 and 6 do not exist.
-inline constexpr int kToolLinePicker = 1;   // "Line": toggles the selection of crack paths
-inline constexpr int kToolRegionPicker = 2; // "Region": selects the region under the pointer
-inline constexpr int kToolSpline = 3;       // "Spline" (the tool at start)
-inline constexpr int kToolPolyline = 4;     // "Polyline"
-inline constexpr int kToolTearer = 5;       // "Tearer": random-walk crack toward the pointer
-inline constexpr int kToolEllipse = 7;      // "Ellipse": first click, latest click and pointer
-inline constexpr int kToolClosedSP = 8;     // "ClosedSP": closed spline region
-inline constexpr int kToolPolygon = 9;      // "Polygon"
-inline constexpr int kToolMagnifier = 10;   // magnifier (icon only)
 
 // Hit-test distances, picture pixels; every test is strict (a distance below the value).
 inline constexpr float kCtrlPointHitDistance = 20.0f; // control points of WorkLine and stored lines
@@ -132,9 +122,9 @@ public:
     // does the tool's side action: the line picker clears the region selection and both working
     // lines; the region picker clears the path selection and keeps the lines; the drawing tools
     // clear both lines; the magnifier asks for its window and clears both lines. Throws Error for
-    // a mode that is not one of the kTool... values (nothing changes).
-    EditorUpdate SetToolMode(int mode);
-    int ToolMode() const;
+    // a value that is no tool (nothing changes).
+    EditorUpdate SetToolMode(Tool mode);
+    Tool ToolMode() const;
 
     // Pointer events of the paint surface; pos in picture pixels. All three are ignored (an empty
     // update) while the document's project is not ready.

@@ -7,8 +7,6 @@
 #include "imaging/photo_picture.h"
 #include "imaging/placement_search.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QTransform>
 
@@ -58,7 +56,7 @@ std::int32_t PhotoSquareSide(std::int32_t frameSide, int photoSampleSide, int re
 // ---------------------------------------------------------------------------------------------
 // PrepareRegion
 
-TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QImage& source, int s, QStringList& log)
+TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QImage& source, int s, QStringList& log, bool previews)
 {
     if (s < 1 || s > kPatternSide)
         throw Error(QStringLiteral("region sample side %1 lies outside 1..%2").arg(s).arg(kPatternSide));
@@ -101,21 +99,20 @@ TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QIma
     // The frame pictures, reduced for display.
     const int d = std::min<int>(g, kRegionPreviewSide);
     const double toDisplay = double(d) / g;
-    w.SourcePicture = NewPicture(d, d, 0xFFFFFFFFu);
-    {
+    if (previews) {
+        w.SourcePicture = NewPicture(d, d, 0xFFFFFFFFu);
         QPainter p(&w.SourcePicture);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setTransform(QTransform::fromTranslate(v.x(), v.y()) * QTransform::fromScale(toDisplay, toDisplay));
         p.drawImage(sourceRect, source, sourceRect);
+        p.end();
+        w.MaskPicture = NewPicture(d, d, 0xFF000000u);
+        QPainter m(&w.MaskPicture);
+        m.setRenderHint(QPainter::Antialiasing);
+        m.setTransform(QTransform::fromScale(toDisplay, toDisplay));
+        m.fillPath(w.FramedPath, Qt::white);
+        w.LargestPicture = qint64(d) * d;
     }
-    w.MaskPicture = NewPicture(d, d, 0xFF000000u);
-    {
-        QPainter p(&w.MaskPicture);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setTransform(QTransform::fromScale(toDisplay, toDisplay));
-        p.fillPath(w.FramedPath, Qt::white);
-    }
-    w.LargestPicture = qint64(d) * d;
 
     // Each turn straight from the source: the frame turned about its centre and reduced to s x s.
     // The turned frame is the central g x g of what RotateBitmap would give, so the turned picture
@@ -148,7 +145,7 @@ TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QIma
             p.fillPath(w.OutlinePath, Qt::white);
         }
         w.TurnSamples[std::size_t(t)] = PatternFromMasked(picture, mask);
-        if (t == 0)
+        if (t == 0 && previews)
             PatternToBitmap(w.TurnSamples[0], w.SamplePicture);
     }
     w.LargestPicture = std::max(w.LargestPicture, qint64(s) * s);
@@ -226,42 +223,6 @@ QRectF PhotoAreaNeeded(const PieceGeometry& geo)
     const QTransform toSquare = SquareToPiece(geo).inverted();
     const QRectF r = toSquare.mapRect(QRectF(0, 0, geo.rect.width(), geo.rect.height())).translated(-geo.shift);
     return r.intersected(QRectF(0, 0, geo.A, geo.A));
-}
-
-// The photo's centre square, the part `area` (square pixels of a square of side A) of it, at no
-// finer resolution than the square's. Returns the picture and the area it actually covers.
-QImage ReadPhotoArea(const QString& path, double A, const QRectF& area, QRectF& covered, QString& error)
-{
-    AllowLargePictures();
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty()) {
-        const QImage square = ReadPhotoSquare(path, int(std::ceil(A)), error);
-        covered = QRectF(0, 0, A, A);
-        return square;
-    }
-    const int m = std::min(size.width(), size.height());
-    const QPoint origin((size.width() - m) / 2, (size.height() - m) / 2);
-    const double k = m / A; // photo pixels per square pixel
-    // Two photo pixels of margin keep the smooth resampling at the piece's edges fed.
-    QRect clip = QRectF(area.left() * k, area.top() * k, area.width() * k, area.height() * k).toAlignedRect().adjusted(-2, -2, 2, 2);
-    clip = clip.intersected(QRect(0, 0, m, m));
-    if (clip.isEmpty()) {
-        covered = QRectF();
-        return QImage(1, 1, QImage::Format_ARGB32); // nothing of the photo shows; not an error
-    }
-    covered = QRectF(clip.left() / k, clip.top() / k, clip.width() / k, clip.height() / k);
-    reader.setClipRect(clip.translated(origin));
-    if (k > 1)
-        reader.setScaledSize(QSize(std::max(1, int(std::ceil(clip.width() / k))), std::max(1, int(std::ceil(clip.height() / k)))));
-    QImage img = reader.read();
-    if (img.isNull()) {
-        error = QFileInfo::exists(path) ? QStringLiteral("cannot be read as a picture (%1)").arg(reader.errorString())
-                                        : QStringLiteral("the file does not exist");
-        return {};
-    }
-    return ToArgb32(img);
 }
 
 PhotoPiece BuildPiece(const TRegionWork& work, const PhotoChoice& choice, const TPattern& photoSample, const QImage& photo,

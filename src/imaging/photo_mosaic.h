@@ -68,8 +68,11 @@ struct TRegionWork {
 // PrepareRegion: the region with index k and outline points `outline` over `source` (the ready
 // source picture), turned samples of side s (1..100). Adds "Org Bound ..." and "pxcount ..." lines
 // to `log`. A region no larger than 1 pixel in either direction (or absurdly large) is not Valid
-// and gets no samples.
-TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QImage& source, int s, QStringList& log);
+// and gets no samples. Without `previews` the display pictures (SourcePicture, MaskPicture,
+// SamplePicture) stay null: a search needs only the samples, and drawing the previews hands work
+// to Qt's shared thread pool, which many regions prepared at once would queue on.
+TRegionWork PrepareRegion(int k, const std::vector<TPointF>& outline, const QImage& source, int s, QStringList& log,
+                          bool previews = true);
 
 std::optional<PhotoChoice> SearchPhotoLib(const TRegionWork& work, const PhotoLibContent& library,
                                            const PhotoSearchOptions& options = {});

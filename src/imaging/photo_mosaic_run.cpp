@@ -2,6 +2,7 @@
 
 #include "base/parallel_for.h"
 #include "imaging/lab_colour.h"
+#include "imaging/photo_assignment.h"
 #include "imaging/photo_search.h"
 
 #include <algorithm>
@@ -12,26 +13,34 @@ namespace tess {
 
 namespace {
 
-// Candidates kept per region when a limit applies: enough that most regions find an allowed one
-// among them, few enough that the bound of each search stays tight.
-constexpr int kCandidatesPerRegion = 12;
+// Candidates kept per region when a limit applies: enough that the assignment can trade a region's
+// best photo for a near one, few enough that the bound of each search stays tight.
+constexpr int kCandidatesPerRegion = 24;
+
+// The colour error in the integer units of the assignment's costs.
+constexpr double kCostPerError = 1000.0;
+
+// The cost of each use of a photo after its first, as a share of the regions' mean best error.
+constexpr double kRepeatCostShare = 0.2;
 
 struct RegionPlan {
     QPointF centre;
     std::vector<PhotoChoice> candidates; // best first, distinct photos
+    std::vector<std::int64_t> costs;     // each candidate's colour error, in kCostPerError units
 };
 
 bool Stopped(const TPhotoMosaicRunControl& control) { return control.Cancel && control.Cancel->load(); }
 
-std::vector<TPattern> SearchTurns(const TRegionWork& w, MatchColourSpace space)
+// The turns as searched: the region's own samples, or (Lab) recoloured copies kept in `lab`.
+std::span<const TPattern> SearchTurns(const TRegionWork& w, MatchColourSpace space, std::vector<TPattern>& lab)
 {
     if (space == MatchColourSpace::Rgb)
         return w.TurnSamples;
-    std::vector<TPattern> turns;
-    turns.reserve(w.TurnSamples.size());
+    lab.clear();
+    lab.reserve(w.TurnSamples.size());
     for (const TPattern& t : w.TurnSamples)
-        turns.push_back(ToLabPattern(t));
-    return turns;
+        lab.push_back(ToLabPattern(t));
+    return lab;
 }
 
 QPointF CentreOf(const TRectF& b) { return {(double(b.Left) + b.Right) / 2.0, (double(b.Top) + b.Bottom) / 2.0}; }
@@ -78,7 +87,7 @@ TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage&
     }
     const std::span<const TPattern> photos = params.ColourSpace == MatchColourSpace::Lab ? std::span<const TPattern>(labPhotos)
                                                                                           : std::span<const TPattern>(library.Samples);
-    const PhotoSearchSet set(photos);
+    const PhotoSearchSet set(photos, threads);
 
     // Every region's candidates, the regions spread over the threads; a range of fewer regions
     // than threads deals each region's photos over the threads left.
@@ -92,13 +101,18 @@ TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage&
                 return;
             const TRegionJob& job = jobs[std::size_t(i)];
             QStringList log;
-            const TRegionWork w = PrepareRegion(job.Index, job.Outline, source, params.RegionSampleSize, log);
+            const TRegionWork w = PrepareRegion(job.Index, job.Outline, source, params.RegionSampleSize, log, false);
             RegionPlan& plan = plans[std::size_t(i)];
             if (w.Valid)
                 plan.centre = CentreOf(w.Bounds);
             if (w.Valid && w.CurrentSample().Count > 0) {
-                const std::vector<TPattern> turns = SearchTurns(w, params.ColourSpace);
+                std::vector<TPattern> lab;
+                const std::span<const TPattern> turns = SearchTurns(w, params.ColourSpace, lab);
                 plan.candidates = SearchBestPhotos(RegionSearch(turns), set, keep, perRegion);
+                if (limited)
+                    for (const PhotoChoice& c : plan.candidates)
+                        plan.costs.push_back(std::llround(
+                            kCostPerError * ChoiceColourError(turns[std::size_t(c.Turn)], photos[std::size_t(c.Photo)], c.Match)));
             }
             const int done = searched.fetch_add(1) + 1;
             if (control.Searched)
@@ -128,25 +142,47 @@ TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage&
             maxUses = std::max(params.MaxUses, (searchable + photoCount - 1) / std::max(1, photoCount));
             summary.MaxUses = maxUses;
         }
+        // The assignment of least total colour error among the kept candidates under the limit.
+        std::vector<std::vector<AssignmentCandidate>> offers(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const RegionPlan& plan = plans[std::size_t(i)];
+            for (std::size_t k = 0; k < plan.candidates.size(); ++k)
+                offers[std::size_t(i)].push_back({plan.candidates[k].Photo, plan.costs[k]});
+        }
+        // Every repeat of a photo costs a share of the mean best error, so that a region takes a
+        // photo not yet used when it matches nearly as well.
+        std::int64_t bestSum = 0;
+        for (const int i : order)
+            bestSum += *std::min_element(plans[std::size_t(i)].costs.begin(), plans[std::size_t(i)].costs.end());
+        const std::int64_t repeatCost = order.empty() ? 0 : std::llround(kRepeatCostShare * double(bestSum) / double(order.size()));
+        const std::vector<int> flow = AssignPhotosByFlow(offers, photoCount, params.MaxUses > 0 ? maxUses : 0, repeatCost);
+        std::vector<int> uses(static_cast<std::size_t>(photoCount), 0); // taken or set aside by the flow
+        for (int i = 0; i < n; ++i)
+            if (flow[std::size_t(i)] >= 0)
+                ++uses[std::size_t(plans[std::size_t(i)].candidates[std::size_t(flow[std::size_t(i)])].Photo)];
+
+        // The distance is kept region by region, those whose best choice beats their second best
+        // by the most first; a region that cannot keep its photo of the flow (or got none) takes
+        // its allowed candidate of least error, or else searches the allowed photos.
         const auto regret = [&](int i) {
             const std::vector<PhotoChoice>& c = plans[std::size_t(i)].candidates;
             return c.size() < 2 ? std::int64_t(INT_MAX) : std::int64_t(c[1].Match.MeanScore) - c[0].Match.MeanScore;
         };
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return regret(a) > regret(b); });
 
-        std::vector<int> uses(static_cast<std::size_t>(photoCount), 0);
         std::vector<std::vector<QPointF>> shownAt(static_cast<std::size_t>(photoCount));
         const double minDist2 = params.MinDistance * params.MinDistance;
-        const auto allowed = [&](int photo, QPointF centre, bool distance) {
-            if (uses[std::size_t(photo)] >= maxUses)
-                return false;
-            if (distance && minDist2 > 0)
+        const auto apart = [&](int photo, QPointF centre) {
+            if (minDist2 > 0)
                 for (const QPointF& c : shownAt[std::size_t(photo)]) {
                     const QPointF d = c - centre;
                     if (d.x() * d.x() + d.y() * d.y() < minDist2)
                         return false;
                 }
             return true;
+        };
+        const auto allowed = [&](int photo, QPointF centre, bool distance) {
+            return uses[std::size_t(photo)] < maxUses && (!distance || apart(photo, centre));
         };
         for (const int i : order) {
             if (Stopped(control)) {
@@ -155,17 +191,27 @@ TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage&
             }
             const RegionPlan& plan = plans[std::size_t(i)];
             std::optional<PhotoChoice> pick;
-            for (const PhotoChoice& c : plan.candidates)
-                if (allowed(c.Photo, plan.centre, true)) {
-                    pick = c;
-                    break;
-                }
+            if (const int f = flow[std::size_t(i)]; f >= 0) {
+                const PhotoChoice& mine = plan.candidates[std::size_t(f)];
+                --uses[std::size_t(mine.Photo)]; // set aside for this region; counted again when taken
+                if (apart(mine.Photo, plan.centre))
+                    pick = mine;
+            }
+            if (!pick) {
+                std::optional<std::size_t> least;
+                for (std::size_t k = 0; k < plan.candidates.size(); ++k)
+                    if (allowed(plan.candidates[k].Photo, plan.centre, true) && (!least || plan.costs[k] < plan.costs[*least]))
+                        least = k;
+                if (least)
+                    pick = plan.candidates[*least];
+            }
             if (!pick) {
                 // None of the kept candidates is allowed: search the allowed photos.
                 const TRegionJob& job = jobs[std::size_t(i)];
                 QStringList log;
-                const TRegionWork w = PrepareRegion(job.Index, job.Outline, source, params.RegionSampleSize, log);
-                const RegionSearch region(SearchTurns(w, params.ColourSpace));
+                const TRegionWork w = PrepareRegion(job.Index, job.Outline, source, params.RegionSampleSize, log, false);
+                std::vector<TPattern> lab;
+                const RegionSearch region(SearchTurns(w, params.ColourSpace, lab));
                 for (const bool distance : {true, false}) {
                     std::vector<bool> mask(static_cast<std::size_t>(photoCount));
                     bool any = false;

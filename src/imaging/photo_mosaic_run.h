@@ -4,14 +4,19 @@
 // to regions under the variety limits, and the pieces are cut and handed over in region order.
 //
 // Assignment. With no limit (MaxUses and MinDistance both 0) every region takes its own best
-// choice, exactly as RenderRegionPhoto would. Otherwise regions choose one after the other, those
-// whose best choice beats their second best by the most first (they lose the most when their best
-// is taken), each taking its best photo that is still allowed: used fewer than MaxUses times and
-// not shown by a region whose centre lies closer than MinDistance. A region that finds none of its
-// kept candidates allowed is searched again among the allowed photos; when the distance leaves no
-// photo, it is dropped for that region; when the limit leaves none, the region takes its best.
-// A limit too small for the regions to be filled (MaxUses x photos < regions) is raised to the
-// smallest that fills them.
+// choice, exactly as RenderRegionPhoto would. Otherwise every region keeps its 24 best photos (the
+// best turn and window of each) and the photos are assigned globally: the assignment with the
+// least total colour error (in the colour space searched) in which no photo serves more than
+// MaxUses regions, every use of a photo after its first counting as a fifth of the regions' mean
+// best error more (a minimum-cost flow, see photo_assignment.h): a region takes a photo not used
+// yet when that costs it little, which doubles the photos used for a few per cent more error. Min distance is kept afterwards,
+// region by region, those whose best choice beats their second best by the most first: a region
+// whose photo is shown by a region centred closer than MinDistance (or that the flow left without
+// a photo) takes its allowed candidate of least error, allowed meaning used fewer than MaxUses
+// times and not shown closer than MinDistance; when none is, it searches the allowed photos; when
+// the distance leaves no photo, it is dropped for that region; when the limit leaves none, the
+// region takes its best. A limit too small for the regions to be filled (MaxUses x photos <
+// regions) is raised to the smallest that fills them.
 
 #include "base/geometry.h"
 #include "imaging/photo_library.h"

@@ -3,6 +3,7 @@
 // picture as stored (no orientation tag applied), as Format_ARGB32.
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 namespace tess {
@@ -24,5 +25,13 @@ QImage ReadPhotoPicture(const QString& path, QString& error);
 // holds the whole photo in memory. maxSide <= 0 keeps the full resolution. A null image and
 // `error` set when the file cannot be read.
 QImage ReadPhotoSquare(const QString& path, int maxSide, QString& error);
+
+// The part `area` of the photo's centre square, that square taken as side A, at no finer
+// resolution than a square of side A: only that part is kept while decoding (reduced while it is
+// decoded where the format allows). `covered` is the part of the square the picture shows (a
+// little more than `area`, empty with a 1 x 1 picture when nothing of the photo shows). Read
+// through the picture checks like every picture; a null image and `error` set when the file cannot
+// be read or is refused.
+QImage ReadPhotoArea(const QString& path, double A, const QRectF& area, QRectF& covered, QString& error);
 
 } // namespace tess

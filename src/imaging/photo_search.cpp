@@ -72,12 +72,14 @@ TPhotoRange PhotoRange(const TPattern& photo)
     return r;
 }
 
-PhotoSearchSet::PhotoSearchSet(std::span<const TPattern> photos) : packed_(photos)
+PhotoSearchSet::PhotoSearchSet(std::span<const TPattern> photos, int threads)
+    : packed_(photos, BestPlacementKernel(), threads), ranges_(photos.size()), means_(photos.size())
 {
-    ranges_.reserve(photos.size());
-    means_.reserve(photos.size());
-    for (const TPattern& p : photos) {
-        ranges_.push_back(PhotoRange(p));
+    ParallelForOptions options;
+    options.Threads = threads;
+    ParallelFor(int(photos.size()), [&](int i, int) {
+        const TPattern& p = photos[std::size_t(i)];
+        ranges_[std::size_t(i)] = PhotoRange(p);
         std::array<double, 3> mean{};
         if (ValidSize(p) && p.Width > 0 && p.Height > 0) {
             std::array<std::int64_t, 3> sum{};
@@ -90,8 +92,8 @@ PhotoSearchSet::PhotoSearchSet(std::span<const TPattern> photos) : packed_(photo
             for (int c = 0; c < 3; ++c)
                 mean[std::size_t(c)] = double(sum[std::size_t(c)]) / (double(p.Width) * p.Height);
         }
-        means_.push_back(mean);
-    }
+        means_[std::size_t(i)] = mean;
+    }, options);
 }
 
 RegionSearch::RegionSearch(std::span<const TPattern> turns)

@@ -63,7 +63,8 @@ TPhotoRange PhotoRange(const TPattern& photo);
 // ranges and mean colours. Read-only once built.
 class PhotoSearchSet {
 public:
-    explicit PhotoSearchSet(std::span<const TPattern> photos);
+    // Made by `threads` threads (0: one per processor core); the result is the same.
+    explicit PhotoSearchSet(std::span<const TPattern> photos, int threads = 1);
 
     int Size() const { return packed_.Size(); }
     const PackedPhotoSet& Packed() const { return packed_; }

@@ -12,6 +12,7 @@
 
 #include "imaging/placement_search.h"
 
+#include "base/parallel_for.h"
 #include "imaging/placement_kernel.h"
 
 #include "imaging/pattern_match_internal.h"
@@ -268,7 +269,7 @@ PreparedPhoto::PreparedPhoto(const TPattern& photo, PlacementKernel kernel)
     PreparePhoto(photo, rows, kPrepStride, kernel, rg_, bl_, sq_);
 }
 
-PackedPhotoSet::PackedPhotoSet(std::span<const TPattern> photos, PlacementKernel kernel)
+PackedPhotoSet::PackedPhotoSet(std::span<const TPattern> photos, PlacementKernel kernel, int threads)
 {
     bool small = true;
     std::size_t words = 0;
@@ -288,13 +289,16 @@ PackedPhotoSet::PackedPhotoSet(std::span<const TPattern> photos, PlacementKernel
     }
     words_.assign(words, 0u);
     views_.resize(photos.size());
-    for (std::size_t i = 0; i < photos.size(); ++i) {
+    ParallelForOptions options;
+    options.Threads = threads;
+    ParallelFor(int(photos.size()), [&](int index, int) {
+        const std::size_t i = std::size_t(index);
         const TPattern& p = photos[i];
         PhotoView& v = views_[i];
         v.stride = stride;
         // A sample claiming a size outside the planes stays empty: no window fits in it.
         if (!(p.Width >= 0 && p.Width <= kPatternSide && p.Height >= 0 && p.Height <= kPatternSide))
-            continue;
+            return;
         const std::size_t plane = std::size_t(p.Width) * std::size_t(stride) + 16;
         std::uint32_t* base = words_.data() + offsets[i];
         v.rg = base;
@@ -304,7 +308,7 @@ PackedPhotoSet::PackedPhotoSet(std::span<const TPattern> photos, PlacementKernel
         v.height = p.Height;
         const int rows = std::min(stride, (p.Height + 7 + 15) / 16 * 16);
         PreparePhoto(p, rows, stride, kernel, base, base + plane, base + 2 * plane);
-    }
+    }, options);
 }
 
 std::optional<TMatchResult> PlacementSearch::Find(const TPattern& photo, std::int64_t limit, PlacementKernel kernel) const

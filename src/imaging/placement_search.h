@@ -85,7 +85,8 @@ private:
 // built, so any number of threads may search it at once.
 class PackedPhotoSet {
 public:
-    explicit PackedPhotoSet(std::span<const TPattern> photos, PlacementKernel kernel = BestPlacementKernel());
+    // The photos are packed by `threads` threads (0: one per processor core); the result is the same.
+    explicit PackedPhotoSet(std::span<const TPattern> photos, PlacementKernel kernel = BestPlacementKernel(), int threads = 1);
 
     int Size() const { return int(views_.size()); }
     const placement_detail::PhotoView& View(int i) const { return views_[std::size_t(i)]; }

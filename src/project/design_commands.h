@@ -18,6 +18,7 @@ inline const QString kStepLoadVector = QStringLiteral("Load Vector Drawing");
 inline const QString kStepUseCrop = QStringLiteral("Use Crop");
 inline const QString kStepSaveTiles = QStringLiteral("Save Changes");
 inline const QString kStepLoadCellPlan = QStringLiteral("Load Cellplan");
+inline const QString kStepTagCells = QStringLiteral("Tag Cells");
 
 // "Del Line": deletes every selected path that is not a border path.
 void DeleteSelectedLinesCommand(Document& doc);

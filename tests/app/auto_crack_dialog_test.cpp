@@ -27,10 +27,11 @@ AutoCrackDialog* OpenDialog(MainWindow& w)
 
 void GivePicture(MainWindow& w)
 {
-    w.document().NewProject(QStringLiteral("t"), 640, 480, 50.8f);
+    Document& doc = w.session().Unrecorded();
+    doc.NewProject(QStringLiteral("t"), 640, 480, 50.8f);
     w.BuildLayers();
-    w.document().SrcReadyBitmap = ShapesPicture(640, 480, 12);
-    w.document().ReadyHasPicture = true;
+    doc.SrcReadyBitmap = ShapesPicture(640, 480, 12);
+    doc.ReadyHasPicture = true;
 }
 
 } // namespace

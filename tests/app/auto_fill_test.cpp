@@ -9,6 +9,7 @@
 #include "../tiles/auto_fill_fixtures.h"
 #include "../tiles/filler_fixtures.h"
 #include "base/settings.h"
+#include "editor/document_session.h"
 #include "project/document.h"
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QUndoStack>
 #include <QtTest>
 
 using namespace tess;
@@ -50,21 +52,30 @@ struct MessageLog {
 // the plan.
 struct FillerSession {
     Settings settings;
-    CellPlan plan;
-    CrackNetwork net = test::MakeSplitNetwork();
-    int k = RegionAt(net, {300, 150});
-    TileFillerWindow window{plan, settings};
-    QStringList recorded;
+    DocumentSession session{settings};
+    CellPlan& plan = session.Unrecorded().Plan;
+    CrackNetwork& net = session.Unrecorded().Network;
+    int k = 0;
+    TileFillerWindow window{session, settings};
+    int tagged = 0; // steps of the setup
 
     FillerSession()
     {
+        net = test::MakeSplitNetwork();
+        k = RegionAt(net, {300, 150});
         SelectRegion(net, k);
         AppendCell(plan, test::SquareCell(150, 225, 7.5f, -1));
-        window.RecordPlanChange = [this](const QString& name, const std::function<void()>& change) {
-            recorded << name;
-            change();
-        };
-        window.TilePlanner(net);
+        window.TilePlanner(); // tags the lower region's cell: "Tag Cells"
+        tagged = session.History().Count();
+    }
+
+    // The names of the undo steps recorded after the setup.
+    QStringList Recorded() const
+    {
+        QStringList names;
+        for (int i = tagged; i < session.History().Count(); ++i)
+            names << session.History().Stack()->text(i);
+        return names;
     }
 };
 
@@ -109,7 +120,7 @@ void AutoFillTest::FillerAutoFillSavesTheRegionThroughSaveChanges()
     QVERIFY(!w.IsAutoFilling());
     QVERIFY(Button(w, "Button_autoFill")->isEnabled());
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(s.recorded, QStringList{QStringLiteral("Auto Fill")});
+    QCOMPARE(s.Recorded(), QStringList{QStringLiteral("Auto Fill")});
     QVERIFY2(w.StatusText().startsWith(QStringLiteral("Auto Fill: saved ")), qPrintable(w.StatusText()));
     auto* bar = w.findChild<QProgressBar*>(QStringLiteral("ProgressBar_autoFill"));
     QVERIFY(bar && bar->maximum() > 1);
@@ -157,24 +168,25 @@ void AutoFillTest::FillerAutoFillCancelledOrOvertakenChangesNothing()
     QVERIFY2(w.StatusText().contains(QStringLiteral("cancelled")), qPrintable(w.StatusText()));
     QCOMPARE(CellPlanToBytes(s.plan), before);
     QCOMPARE(w.Filler().TileCount(), 1);
-    QVERIFY(s.recorded.isEmpty());
+    QVERIFY(s.Recorded().isEmpty());
 
     // "Tile Planner" on another region while it runs: the packing is dropped.
     Button(w, "Button_autoFill")->click();
     const int lower = RegionAt(s.net, {300, 450});
     SelectRegion(s.net, lower);
-    w.TilePlanner(s.net);
+    w.TilePlanner();
     QVERIFY(finished.wait(20000));
     QVERIFY2(w.StatusText().contains(QStringLiteral("dropped")), qPrintable(w.StatusText()));
     QCOMPARE(CellPlanToBytes(s.plan), before);
-    QVERIFY(s.recorded.isEmpty());
+    QVERIFY(s.Recorded().isEmpty());
 }
 
 void AutoFillTest::FillerAutoFillWithoutARegion()
 {
     Settings settings;
-    CellPlan plan;
-    TileFillerWindow w(plan, settings);
+    DocumentSession session(settings);
+    const CellPlan& plan = session.Doc().Plan;
+    TileFillerWindow w(session, settings);
     QSignalSpy finished(&w, &TileFillerWindow::AutoFillFinished);
     Button(w, "Button_autoFill")->click();
     QCOMPARE(finished.count(), 1);
@@ -185,7 +197,9 @@ void AutoFillTest::FillerAutoFillWithoutARegion()
 
 void AutoFillTest::AutoFillAllRegionsSummarisesAndUndoes()
 {
-    Document doc;
+    Settings settings;
+    DocumentSession session(settings);
+    Document& doc = session.Unrecorded();
     doc.Network = test::MakeWavyNetwork();
     AppendCell(doc.Plan, test::SquareCell(-50, -50, 5.0f, 0)); // outside every region: kept
     const QByteArray before = CellPlanToBytes(doc.Plan);
@@ -196,7 +210,7 @@ void AutoFillTest::AutoFillAllRegionsSummarisesAndUndoes()
 
     bool finished = false;
     AutoFillSummary summary;
-    QProgressDialog* dialog = StartAutoFillAll(nullptr, doc, params, prompts, [&](const AutoFillSummary& s) {
+    QProgressDialog* dialog = StartAutoFillAll(nullptr, session, params, prompts, [&](const AutoFillSummary& s) {
         summary = s;
         finished = true;
     });
@@ -226,7 +240,7 @@ void AutoFillTest::AutoFillAllRegionsSummarisesAndUndoes()
     QCOMPARE(CellPlanToBytes(doc.Plan), before);
 
     // Nothing to fill: a message, no dialog.
-    Document empty;
+    DocumentSession empty(settings);
     QVERIFY(!StartAutoFillAll(nullptr, empty, params, prompts, {}));
     QCOMPARE(log.Messages.size(), 2);
     QVERIFY(log.Messages.back().contains(QStringLiteral("no regions")));
@@ -234,7 +248,9 @@ void AutoFillTest::AutoFillAllRegionsSummarisesAndUndoes()
 
 void AutoFillTest::AutoFillAllRegionsCancelled()
 {
-    Document doc;
+    Settings settings;
+    DocumentSession session(settings);
+    Document& doc = session.Unrecorded();
     doc.Network = test::MakeWavyNetwork();
     const QByteArray before = CellPlanToBytes(doc.Plan);
     MessageLog log;
@@ -243,7 +259,7 @@ void AutoFillTest::AutoFillAllRegionsCancelled()
     params.Width = params.Height = 6.0f;
     bool finished = false;
     AutoFillSummary summary;
-    QProgressDialog* dialog = StartAutoFillAll(nullptr, doc, params, prompts, [&](const AutoFillSummary& s) {
+    QProgressDialog* dialog = StartAutoFillAll(nullptr, session, params, prompts, [&](const AutoFillSummary& s) {
         summary = s;
         finished = true;
     });

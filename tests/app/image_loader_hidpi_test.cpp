@@ -5,6 +5,7 @@
 #include "app/image_view.h"
 #include "app/prompts.h"
 #include "base/settings.h"
+#include "editor/document_session.h"
 #include "project/document.h"
 
 #include <QApplication>
@@ -48,9 +49,10 @@ private slots:
         const QString file = tmp.filePath(QStringLiteral("p.png"));
         QVERIFY(picture.save(file));
 
-        Document doc;
-        doc.NewProject(QStringLiteral("t"), 1000, 1000, 50.8f);
         Settings settings;
+        DocumentSession session(settings);
+        Document& doc = session.Unrecorded();
+        doc.NewProject(QStringLiteral("t"), 1000, 1000, 50.8f);
         Prompts prompts;
         prompts.OpenFileName = [&](QWidget*, const FileDialogSpec&) { return file; };
         QStringList errors;
@@ -58,7 +60,7 @@ private slots:
         QImage cropped;
         ProjectViewHooks hooks;
         hooks.ShowCroppedThumb = [&](const QImage& p) { cropped = p; };
-        ImageLoaderWindow loader(doc, settings, prompts, hooks);
+        ImageLoaderWindow loader(session, settings, prompts, hooks);
         loader.show();
         QVERIFY(QTest::qWaitForWindowExposed(&loader));
         QCOMPARE(loader.devicePixelRatioF(), 2.0);

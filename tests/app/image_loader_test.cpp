@@ -5,6 +5,7 @@
 
 #include "app/image_loader_window.h"
 #include "app/image_view.h"
+#include "editor/document_session.h"
 #include "project/source_picture.h"
 
 #include <QLabel>
@@ -84,14 +85,15 @@ private slots:
     {
         const QString file = tmp_.filePath(QStringLiteral("picture.png"));
         QVERIFY(TestPicture().save(file));
-        Document doc;
-        doc.NewProject(QStringLiteral("t"), 2000, 1000, 50.8f);
         Settings settings;
+        DocumentSession session(settings);
+        Document& doc = session.Unrecorded();
+        doc.NewProject(QStringLiteral("t"), 2000, 1000, 50.8f);
         ScriptedPrompts prompts;
         prompts.OpenNames << file;
         const Prompts p = prompts.Make();
         Canvas canvas;
-        ImageLoaderWindow loader(doc, settings, p, canvas.Hooks());
+        ImageLoaderWindow loader(session, settings, p, canvas.Hooks());
         loader.SetProjectSize(2000, 1000);
         loader.show();
         QVERIFY(QTest::qWaitForWindowExposed(&loader));
@@ -187,14 +189,15 @@ private slots:
         f.write("no picture in here");
         f.close();
 
-        Document doc;
-        doc.NewProject(QStringLiteral("t"), 1000, 1000, 50.8f);
         Settings settings;
+        DocumentSession session(settings);
+        Document& doc = session.Unrecorded();
+        doc.NewProject(QStringLiteral("t"), 1000, 1000, 50.8f);
         ScriptedPrompts prompts;
         prompts.OpenNames << good << bad << tmp_.filePath(QStringLiteral("missing.png"));
         const Prompts p = prompts.Make();
         Canvas canvas;
-        ImageLoaderWindow loader(doc, settings, p, canvas.Hooks());
+        ImageLoaderWindow loader(session, settings, p, canvas.Hooks());
         loader.show();
         QVERIFY(QTest::qWaitForWindowExposed(&loader));
 

@@ -178,7 +178,7 @@ private slots:
 
         QVERIFY(Action(w, "Action_Spline")->isChecked());
         Action(w, "Action_Polyline")->trigger();
-        QCOMPARE(w.settings().ToolMode, kToolPolyline);
+        QCOMPARE(w.settings().ToolMode, Tool::Polyline);
         QVERIFY(w.findChild<QAbstractButton*>(QStringLiteral("Button_Polyline"))->isChecked());
         QVERIFY(Action(w, "Action_Polyline")->isChecked());
         QVERIFY(!Action(w, "Action_Spline")->isChecked());
@@ -264,8 +264,10 @@ private slots:
         TooPainting copy = w.document().Painting;
         const LineDrawContext context{2000, 2000, w.document().DrawingPPI()};
         QCOMPARE(text, GcodeText(copy, context));
-        QVERIFY(w.document().Painting.PaintedLength > 0.0f);
-        QVERIFY(w.messageBox()->toPlainText().contains(QStringLiteral("drawing.nc: 68716 G-code lines")));
+        QVERIFY(copy.PaintedLength > 0.0f);
+        QVERIFY(w.messageBox()->toPlainText().contains(
+            QStringLiteral("drawing.nc: 68716 G-code lines, painted length %1 mm")
+                .arg(double(copy.PaintedLength), 0, 'f', 1)));
 
         // A file that cannot be written is reported and leaves nothing behind.
         const QString unwritable = dir.filePath(QStringLiteral("no-such-folder/drawing.nc"));

@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(LabelText(w, "Label_SBXY"), QStringLiteral(" X Y"));
         QCOMPARE(LabelText(w, "Label_SelectedRegion"), QStringLiteral("RID"));
         QCOMPARE(LabelText(w, "Label_countinfo"), QStringLiteral("Line Count"));
-        QCOMPARE(w.settings().ToolMode, kToolSpline);
+        QCOMPARE(w.settings().ToolMode, Tool::Spline);
         QVERIFY(w.findChild<QAbstractButton*>(QStringLiteral("Button_Spline"))->isChecked());
 
         // Sliders and the opacities they give.
@@ -245,23 +245,23 @@ private slots:
         QVERIFY(StartWindow(w));
         const struct {
             const char* button;
-            int mode;
+            Tool mode;
             TLineType type;
         } tools[] = {
-            {"Button_Polyline", kToolPolyline, TLineType::LTpolyline},
-            {"Button_Tearer", kToolTearer, TLineType::LTtearer},
-            {"Button_ClosedSP", kToolClosedSP, TLineType::LTSpRegion},
-            {"Button_Polygon", kToolPolygon, TLineType::LTPolygon},
-            {"Button_Ellipse", kToolEllipse, TLineType::LTEllipse},
-            {"Button_Magnifier", kToolMagnifier, TLineType::LTpoint},
-            {"Button_LinePicker", kToolLinePicker, TLineType::LTpoint},
-            {"Button_RegionPicker", kToolRegionPicker, TLineType::LTpoint},
-            {"Button_Spline", kToolSpline, TLineType::LTbSPLine},
+            {"Button_Polyline", Tool::Polyline, TLineType::LTpolyline},
+            {"Button_Tearer", Tool::Tearer, TLineType::LTtearer},
+            {"Button_ClosedSP", Tool::ClosedSP, TLineType::LTSpRegion},
+            {"Button_Polygon", Tool::Polygon, TLineType::LTPolygon},
+            {"Button_Ellipse", Tool::Ellipse, TLineType::LTEllipse},
+            {"Button_Magnifier", Tool::Magnifier, TLineType::LTpoint},
+            {"Button_LinePicker", Tool::LinePicker, TLineType::LTpoint},
+            {"Button_RegionPicker", Tool::RegionPicker, TLineType::LTpoint},
+            {"Button_Spline", Tool::Spline, TLineType::LTbSPLine},
         };
         for (const auto& t : tools) {
-            const bool drawing = w.editor().ToolMode() != kToolRegionPicker &&
-                                 w.editor().ToolMode() != kToolLinePicker &&
-                                 w.editor().ToolMode() != kToolMagnifier;
+            const bool drawing = w.editor().ToolMode() != Tool::RegionPicker &&
+                                 w.editor().ToolMode() != Tool::LinePicker &&
+                                 w.editor().ToolMode() != Tool::Magnifier;
             if (drawing) {
                 Click(w, {700, 700}); // something for the tool change to clear
                 QVERIFY(w.editor().WorkLine().data.cpcount > 0);
@@ -272,7 +272,7 @@ private slots:
             QCOMPARE(w.editor().WorkLine().LineType, t.type);
             QCOMPARE(w.editor().WorkLine().data.cpcount, 0);
             QVERIFY(w.findChild<QAbstractButton*>(QLatin1String(t.button))->isChecked());
-            if (t.mode == kToolMagnifier)
+            if (t.mode == Tool::Magnifier)
                 QVERIFY(w.magnifierWindow()->isVisible());
         }
     }
@@ -859,7 +859,7 @@ private slots:
         MainWindow w(prompts.Make());
         QVERIFY(StartWindow(w));
         w.canvas()->MosaicLayer()->Pixels().fill(0xFFFF0000);
-        w.document().NewProject(QStringLiteral("narrow"), 1050, 1200, 50.8f);
+        w.session().NewProject(QStringLiteral("narrow"), 1050, 1200, 50.8f);
         w.BuildLayers();
         w.RedrawVectorLayer();
         EditorCanvas* c = w.canvas();
@@ -884,7 +884,7 @@ private slots:
         MainWindow w(prompts.Make());
         QVERIFY(StartWindow(w));
         // Thousands of short paths in a grid.
-        CrackNetwork& net = w.document().Network;
+        CrackNetwork& net = w.session().Unrecorded().Network;
         for (int i = 0; i < 3000; ++i) {
             TcrackPathA p;
             p.ct = 2;
@@ -896,7 +896,7 @@ private slots:
         }
         w.RedrawVectorLayer();
         const qint64 drawn = w.canvas()->VectorLayer()->Bitmap().cacheKey();
-        for (int tool : {kToolSpline, kToolTearer, kToolEllipse, kToolLinePicker}) {
+        for (Tool tool : {Tool::Spline, Tool::Tearer, Tool::Ellipse, Tool::LinePicker}) {
             w.ChooseTool(tool);
             const qint64 afterTool = w.canvas()->VectorLayer()->Bitmap().cacheKey();
             for (int i = 0; i < 20; ++i)

@@ -8,6 +8,7 @@
 #include "app/photo_mosaic_window.h"
 #include "base/random.h"
 #include "base/settings.h"
+#include "editor/document_session.h"
 #include "imaging/photo_library.h"
 #include "imaging/photo_mosaic.h"
 #include "project/document.h"
@@ -128,11 +129,11 @@ private slots:
 
     void controlsCarryTheirNamesCaptionsAndDefaults()
     {
-        Document doc;
-        PhotoLibrary library;
         Settings settings;
+        DocumentSession session(settings);
+        PhotoLibrary library;
         Answers answers;
-        PhotoMosaicWindow w(doc, library, settings, answers.Make());
+        PhotoMosaicWindow w(session, library, settings, answers.Make());
         QCOMPARE(w.windowTitle(), QStringLiteral("Photo Mosaic Maker"));
         const struct {
             const char* name;
@@ -177,12 +178,13 @@ private slots:
 
     void renderWithAnEmptyLibrarySaysSo()
     {
-        Document doc;
+        Settings settings;
+        DocumentSession session(settings);
+        Document& doc = session.Unrecorded();
         Setup(doc);
         PhotoLibrary library;
-        Settings settings;
         Answers answers;
-        PhotoMosaicWindow w(doc, library, settings, answers.Make());
+        PhotoMosaicWindow w(session, library, settings, answers.Make());
         w.SetRegionCount(doc.Network.RegionCount());
         const QImage before = doc.MosaicBitmap;
         QSignalSpy finished(&w, &PhotoMosaicWindow::RenderFinished);
@@ -204,12 +206,13 @@ private slots:
     // saved.
     void buildSaveAndRenderAll()
     {
-        Document doc;
+        Settings settings;
+        DocumentSession session(settings);
+        Document& doc = session.Unrecorded();
         Setup(doc);
         PhotoLibrary library;
-        Settings settings;
         Answers answers;
-        PhotoMosaicWindow w(doc, library, settings, answers.Make());
+        PhotoMosaicWindow w(session, library, settings, answers.Make());
         w.OpenFileNames = [this](QWidget*, const FileDialogSpec&) { return photos; };
         w.SetRegionCount(doc.Network.RegionCount());
         w.show();
@@ -234,6 +237,8 @@ private slots:
         Find<QSpinBox>(&w, "NumberBox_Idstart")->setValue(2);
         Find<QSpinBox>(&w, "NumberBox_idend")->setValue(9);
         Find<QDoubleSpinBox>(&w, "NumberBox_adjlevel")->setValue(0.5);
+        // No limit: every region takes its own best photo, as the plain loop below does.
+        Find<QSpinBox>(&w, "NumberBox_maxuses")->setValue(0);
         QSignalSpy finished(&w, &PhotoMosaicWindow::RenderFinished);
         QSignalSpy changed(&w, &PhotoMosaicWindow::MosaicChanged);
         Find<QPushButton>(&w, "Button2")->click();
@@ -267,6 +272,14 @@ private slots:
             QVERIFY(memo.contains(ChoiceLine(k, *r.Choice)));
             DrawPhotoPiece(expected, *r.Piece);
         }
+        QVERIFY(doc.MosaicBitmap == expected);
+        // The render is one undo step: undone, the picture is the transparent one it started from.
+        QCOMPARE(session.History().UndoText(), kStepRenderAll);
+        session.Undo();
+        QImage blank(600, 400, QImage::Format_ARGB32);
+        blank.fill(0);
+        QVERIFY(doc.MosaicBitmap == blank);
+        session.Redo();
         QVERIFY(doc.MosaicBitmap == expected);
         QVERIFY(memo.filter(QRegularExpression(QStringLiteral("^photos used \\d+ of 8, largest repeat \\d+ \\(photo \\d\\), mean colour error "))).size() == 1);
 
@@ -307,14 +320,15 @@ private slots:
 
     void cancelStopsBetweenRegions()
     {
-        Document doc;
+        Settings settings;
+        DocumentSession session(settings);
+        Document& doc = session.Unrecorded();
         Setup(doc);
         PhotoLibrary library;
         library.ChoosePhotos(photos);
         QVERIFY(library.BuildPhotoLib(50));
-        Settings settings;
         Answers answers;
-        PhotoMosaicWindow w(doc, library, settings, answers.Make());
+        PhotoMosaicWindow w(session, library, settings, answers.Make());
         w.SetRegionCount(doc.Network.RegionCount());
         QSignalSpy finished(&w, &PhotoMosaicWindow::RenderFinished);
         Find<QPushButton>(&w, "Button2")->click();

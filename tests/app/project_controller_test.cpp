@@ -11,6 +11,7 @@
 #include "crack/line_paths.h"
 #include "crack/regions.h"
 #include "crack/vector_file.h"
+#include "editor/document_session.h"
 #include "project/crop.h"
 #include "project/project_folder.h"
 #include "project/source_picture.h"
@@ -69,8 +70,9 @@ struct HookLog {
 // One controller with everything it needs, on a plain parent window.
 struct Fixture {
     QTemporaryDir tmp;
-    Document doc;
     Settings settings;
+    DocumentSession session{settings};
+    Document& doc = session.Unrecorded();
     ScriptedPrompts prompts;
     Prompts standard = prompts.Make();
     ScriptedProjectPrompts folders;
@@ -84,8 +86,8 @@ struct Fixture {
         work.DocFolder = tmp.filePath(QStringLiteral("docs"));
         work.ProjectsFolder = tmp.filePath(QStringLiteral("docs/Projects"));
         doc.NewProject(QStringLiteral("untitled"), 2000, 2000, 50.8f);
-        controller = std::make_unique<ProjectController>(doc, settings, work, standard, folders.Make(), hooks.Make(),
-                                                         &window);
+        controller = std::make_unique<ProjectController>(session, settings, work, standard, folders.Make(),
+                                                         hooks.Make(), &window);
     }
     QString Folder(const char* name)
     {

@@ -6,6 +6,7 @@
 #include "../tiles/filler_fixtures.h"
 #include "base/settings.h"
 #include "crack/regions.h"
+#include "editor/document_session.h"
 #include "tiles/cell_plan.h"
 #include "tiles/filler_draw.h"
 
@@ -66,8 +67,8 @@ private slots:
 void TileFillerWindowTest::ControlsCaptionsAndHeightBox()
 {
     Settings settings;
-    CellPlan plan;
-    TileFillerWindow w(plan, settings);
+    DocumentSession session(settings);
+    TileFillerWindow w(session, settings);
     QCOMPARE(w.windowTitle(), QStringLiteral("Tile Filler"));
     for (const char* name : {"Button_move", "Button_add", "Button_shake", "Button_freeze", "Button_unfreeze",
                              "Button_deleteAll", "Button_deleteFree", "Button_saveChanges"})
@@ -130,8 +131,8 @@ void TileFillerWindowTest::ControlsCaptionsAndHeightBox()
 void TileFillerWindowTest::TimerRunsOnlyWhileShown()
 {
     Settings settings;
-    CellPlan plan;
-    TileFillerWindow w(plan, settings);
+    DocumentSession session(settings);
+    TileFillerWindow w(session, settings);
     QVERIFY(!w.StepTimer()->isActive());
     QCOMPARE(w.StepTimer()->interval(), 30);
     w.show();
@@ -154,12 +155,14 @@ void TileFillerWindowTest::TimerRunsOnlyWhileShown()
 void TileFillerWindowTest::OpensEmptyWithoutASelectedRegion()
 {
     Settings settings;
-    CellPlan plan;
-    const CrackNetwork net = test::MakeSplitNetwork();
+    DocumentSession session(settings);
+    CellPlan& plan = session.Unrecorded().Plan;
+    CrackNetwork& net = session.Unrecorded().Network;
+    net = test::MakeSplitNetwork();
     AppendCell(plan, test::SquareCell(150, 75, 7.5f, 99));
-    TileFillerWindow w(plan, settings);
+    TileFillerWindow w(session, settings);
     QSignalSpy changed(&w, &TileFillerWindow::CellPlanChanged);
-    w.TilePlanner(net);
+    w.TilePlanner();
     QVERIFY(w.isVisible());
     QCOMPARE(plan.Cells[0].Region, RegionAt(net, {300, 150})); // cells are tagged first
     QCOMPARE(w.Filler().FillerRegionIndex(), -1);
@@ -173,19 +176,21 @@ void TileFillerWindowTest::OpensEmptyWithoutASelectedRegion()
 void TileFillerWindowTest::FillsTheSelectedRegionAndSavesTheTilesAsCells()
 {
     Settings settings;
-    CellPlan plan;
-    CrackNetwork net = test::MakeSplitNetwork();
+    DocumentSession session(settings);
+    CellPlan& plan = session.Unrecorded().Plan;
+    CrackNetwork& net = session.Unrecorded().Network;
+    net = test::MakeSplitNetwork();
     const int k = RegionAt(net, {300, 150});
     QVERIFY(k >= 0);
     SelectRegion(net, k);
     AppendCell(plan, test::SquareCell(150, 225, 7.5f, -1)); // a cell of the lower region stays
 
-    TileFillerWindow w(plan, settings);
+    TileFillerWindow w(session, settings);
     QImage mosaic(600, 600, QImage::Format_ARGB32);
     mosaic.fill(0u);
     connect(&w, &TileFillerWindow::CellPlanChanged, &w, [&] { DrawCellPlan(plan, mosaic, CellDrawMode::Flat); });
 
-    w.TilePlanner(net);
+    w.TilePlanner();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.StepTimer()->stop(); // the test steps the world itself, so the run is the same every time
     QCOMPARE(w.Filler().FillerRegionIndex(), k);
@@ -241,7 +246,7 @@ void TileFillerWindowTest::FillsTheSelectedRegionAndSavesTheTilesAsCells()
     QCOMPARE(qAlpha(mosaic.pixel(300, 450)), 255); // the lower region's own cell is drawn as well
 
     // Opening the filler again shows the saved tiles as static bodies.
-    w.TilePlanner(net);
+    w.TilePlanner();
     QCOMPARE(w.Filler().TileCount(), 50);
     for (b2Body* b = w.Filler().World()->GetBodyList(); b; b = b->GetNext())
         if (TileFiller::IsTile(b))
@@ -257,12 +262,13 @@ void TileFillerWindowTest::FillsTheSelectedRegionAndSavesTheTilesAsCells()
 void TileFillerWindowTest::HoveringWithCtrlFreezesATile()
 {
     Settings settings;
-    CellPlan plan;
-    CrackNetwork net = test::MakeSplitNetwork();
+    DocumentSession session(settings);
+    CrackNetwork& net = session.Unrecorded().Network;
+    net = test::MakeSplitNetwork();
     const int k = RegionAt(net, {300, 150});
     SelectRegion(net, k);
-    TileFillerWindow w(plan, settings);
-    w.TilePlanner(net);
+    TileFillerWindow w(session, settings);
+    w.TilePlanner();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.StepTimer()->stop();
 

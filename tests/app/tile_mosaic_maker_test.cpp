@@ -6,6 +6,7 @@
 #include "app/tile_mosaic_maker.h"
 #include "base/binary_io.h"
 #include "base/settings.h"
+#include "editor/document_session.h"
 #include "project/builtin_data.h"
 #include "project/work_folders.h"
 #include "tiles/bill_of_materials.h"
@@ -300,7 +301,8 @@ private slots:
         ClickRow(window.LibraryList(), 3);
         QCOMPARE(ShortText(library.CurrentLib().Head.Name), QStringLiteral("RGB"));
 
-        CellPlan plan;
+        DocumentSession session(settings);
+        CellPlan& plan = session.Unrecorded().Plan;
         for (float x : {10.0f, 25.0f, 40.0f, 60.0f, 85.0f}) // picture x 20, 50, 80 red; 120, 170 blue
             AppendCell(plan, test::ColourCell(x, 25.0f, 8.0f, 0xFFFFFFFF));
         AppendCell(plan, test::ColourCell(300.0f, 25.0f, 8.0f, 0xFF00C800)); // outside the picture
@@ -309,7 +311,8 @@ private slots:
         mosaic.fill(Qt::transparent);
         PromptLog log;
         const Prompts prompts = log.Make();
-        window.AttachDocument(plan, source, mosaic, prompts);
+        session.Unrecorded().SrcReadyBitmap = source;
+        window.AttachDocument(session, mosaic, prompts);
         QSignalSpy changed(&window, &TileMosaicMaker::CellPlanChanged);
         QSignalSpy drawn(&window, &TileMosaicMaker::MosaicLayerChanged);
         QSignalSpy messages(&window, &TileMosaicMaker::Messages);
@@ -383,14 +386,16 @@ private slots:
         TileLibList libs;
         Settings settings;
         TileMosaicMaker window(library, libs, settings);
-        CellPlan plan;
+        DocumentSession session(settings);
+        CellPlan& plan = session.Unrecorded().Plan;
         AppendCell(plan, test::ColourCell(10, 10, 5, 0xFF102030));
         const QImage source = RedBlue();
         QImage mosaic(200, 100, QImage::Format_ARGB32);
         mosaic.fill(0xFF777777);
         PromptLog log;
         const Prompts prompts = log.Make();
-        window.AttachDocument(plan, source, mosaic, prompts);
+        session.Unrecorded().SrcReadyBitmap = source;
+        window.AttachDocument(session, mosaic, prompts);
         QSignalSpy drawn(&window, &TileMosaicMaker::MosaicLayerChanged);
 
         // Cancelled: nothing happens.
@@ -470,7 +475,8 @@ private slots:
         g.setColorAt(1, QColor(30, 80, 200));
         p.fillRect(source.rect(), g);
         p.end();
-        CellPlan plan;
+        DocumentSession session(settings);
+        CellPlan& plan = session.Unrecorded().Plan;
         for (float y = 8; y < 200; y += 11)
             for (float x = 8; x < 300; x += 11)
                 AppendCell(plan, test::ColourCell(x, y, 5, 0xFFFFFFFF));
@@ -478,7 +484,8 @@ private slots:
         mosaic.fill(Qt::transparent);
         PromptLog log;
         const Prompts prompts = log.Make();
-        window.AttachDocument(plan, source, mosaic, prompts);
+        session.Unrecorded().SrcReadyBitmap = source;
+        window.AttachDocument(session, mosaic, prompts);
         Click(&window, "Button_ReadColor");
         window.findChild<QCheckBox*>("CheckBox_dither")->setChecked(true);
         Click(&window, "Button1");

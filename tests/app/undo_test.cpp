@@ -120,7 +120,7 @@ private slots:
         ScriptedPrompts prompts;
         MainWindow w(prompts.Make());
         QVERIFY(StartWindow(w));
-        Document& doc = w.document();
+        Document& doc = w.session().Unrecorded();
 
         // "Use Crop" of a green picture; undone, the reference layer is white again.
         QImage picture(400, 400, QImage::Format_ARGB32);

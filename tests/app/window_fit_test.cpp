@@ -131,7 +131,7 @@ private slots:
         // A photograph in the Image Loader (TESS_DESKTOP_PICTURE), to see how large it is shown.
         const QString photo = qEnvironmentVariable("TESS_DESKTOP_PICTURE");
         if (!photo.isEmpty()) {
-            w.document().SrcOrgBitmap = QImage(photo).convertToFormat(QImage::Format_ARGB32);
+            w.session().SetOriginalPicture(QImage(photo).convertToFormat(QImage::Format_ARGB32));
             w.projects()->ImageLoader()->ShowSourcePicture();
         }
         const Named windows[] = {

@@ -64,7 +64,7 @@ private slots:
         ClickButton(w, "Button_Polyline");
         DrawLine(w, {{10, 1000}, {1990, 1000}});
         ClickButton(w, "Button_TrimAll");
-        RebuildRegions(w.document().Network, listing);
+        w.session().RebuildRegions(listing);
         QVERIFY(w.document().Network.RegionCount() >= 1);
         dialog->findChild<QLineEdit*>(QStringLiteral("Edit_file"))->setText(out);
         dialog->findChild<QComboBox*>(QStringLiteral("Combo_paper"))->setCurrentIndex(2);

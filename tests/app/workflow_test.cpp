@@ -155,7 +155,7 @@ private slots:
         ScriptedPrompts prompts;
         MainWindow w(prompts.Make());
         QVERIFY(StartWindow(w));
-        Document& doc = w.document();
+        Document& doc = w.session().Unrecorded();
         TileMosaicMaker* maker = w.tileMosaicMaker();
         maker->FillLibraryList(tmp.path());
         maker->show();

@@ -66,7 +66,7 @@ protected:
         return u;
     }
     EditorUpdate Move(TPointF p, bool leftDown = false) { return ed.PointerMove(p, leftDown ? kLeft : kNone, {}); }
-    void Tool(int mode) { ed.SetToolMode(mode); }
+    void Choose(Tool mode) { ed.SetToolMode(mode); }
 
     Document doc;
     Settings settings;
@@ -131,20 +131,20 @@ TEST(EditorNoProject, PointerAndWheelIgnoredKeysStillAct)
 TEST_F(EditorTest, ToolChoiceSetsLineTypeAndClearsLines)
 {
     struct Case {
-        int mode;
+        Tool mode;
         TLineType type;
         bool clears;
     };
     const Case cases[] = {
-        {kToolSpline, TLineType::LTbSPLine, true},    {kToolPolyline, TLineType::LTpolyline, true},
-        {kToolTearer, TLineType::LTtearer, true},     {kToolEllipse, TLineType::LTEllipse, true},
-        {kToolClosedSP, TLineType::LTSpRegion, true}, {kToolPolygon, TLineType::LTPolygon, true},
-        {kToolMagnifier, TLineType::LTpoint, true},   {kToolLinePicker, TLineType::LTpolyline, true},
-        {kToolRegionPicker, TLineType::LTpolyline, false},
+        {Tool::Spline, TLineType::LTbSPLine, true},    {Tool::Polyline, TLineType::LTpolyline, true},
+        {Tool::Tearer, TLineType::LTtearer, true},     {Tool::Ellipse, TLineType::LTEllipse, true},
+        {Tool::ClosedSP, TLineType::LTSpRegion, true}, {Tool::Polygon, TLineType::LTPolygon, true},
+        {Tool::Magnifier, TLineType::LTpoint, true},   {Tool::LinePicker, TLineType::LTpolyline, true},
+        {Tool::RegionPicker, TLineType::LTpolyline, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
-        Tool(kToolPolyline);
+        SCOPED_TRACE(ToolId(c.mode));
+        Choose(Tool::Polyline);
         Click({100, 100});
         Click({200, 100});
         Move({300, 100});
@@ -154,18 +154,20 @@ TEST_F(EditorTest, ToolChoiceSetsLineTypeAndClearsLines)
         EXPECT_EQ(ed.WorkLine().LineType, c.type);
         EXPECT_EQ(ed.WorkLine().data.cpcount, c.clears ? 0 : 2);
         EXPECT_EQ(ed.PreviewLine().data.cpcount, c.clears ? 0 : 3);
-        EXPECT_EQ(u.ShowMagnifier, c.mode == kToolMagnifier);
+        EXPECT_EQ(u.ShowMagnifier, c.mode == Tool::Magnifier);
         EXPECT_TRUE(u.Repaint);
     }
 }
 
 TEST_F(EditorTest, ToolModesThatDoNotExistAreRefused)
 {
-    Tool(kToolEllipse);
+    Choose(Tool::Ellipse);
     Click({100, 100});
-    for (int mode : {0, 6, 11, -1}) {
-        EXPECT_THROW(ed.SetToolMode(mode), Error);
-        EXPECT_EQ(ed.ToolMode(), kToolEllipse);
+    // A number that is no tool has no value of its own, and a value made from one is refused.
+    for (int mode : {0, 6, 11, -1, 255}) {
+        EXPECT_FALSE(ToolFromId(mode).has_value());
+        EXPECT_THROW(ed.SetToolMode(static_cast<Tool>(mode)), Error);
+        EXPECT_EQ(ed.ToolMode(), Tool::Ellipse);
         EXPECT_EQ(ed.WorkLine().data.cpcount, 1);
     }
 }
@@ -173,16 +175,16 @@ TEST_F(EditorTest, ToolModesThatDoNotExistAreRefused)
 TEST_F(EditorTest, PickerToolsClearTheOtherSelection)
 {
     QStringList listing;
-    Tool(kToolPolyline);
+    Choose(Tool::Polyline);
     Click({50, 500});
     Click({950, 500});
     RightClick();
     RebuildRegions(doc.Network, listing);
     ASSERT_EQ(doc.Network.RegionCount(), 2);
 
-    Tool(kToolRegionPicker);
+    Choose(Tool::RegionPicker);
     Click({500, 300});
-    Tool(kToolLinePicker); // clears the region selection
+    Choose(Tool::LinePicker); // clears the region selection
     for (const TcrackRegion& r : doc.Network.CrackRegions)
         EXPECT_EQ(r.Selected, 0);
 
@@ -191,7 +193,7 @@ TEST_F(EditorTest, PickerToolsClearTheOtherSelection)
     for (const TcrackPathA& p : doc.Network.CrackPaths)
         selected += p.Selected;
     EXPECT_GT(selected, 0);
-    Tool(kToolRegionPicker); // clears the path selection
+    Choose(Tool::RegionPicker); // clears the path selection
     for (const TcrackPathA& p : doc.Network.CrackPaths)
         EXPECT_EQ(p.Selected, 0);
 }
@@ -220,22 +222,22 @@ TEST_F(EditorTest, SplineClicksThenRightClickBecomeOnePath)
 TEST_F(EditorTest, RightClickConvertsByLineKind)
 {
     struct Case {
-        int mode;
+        Tool mode;
         std::vector<TPointF> clicks;
         int newPaths;
     };
     const std::vector<Case> cases = {
-        {kToolPolyline, {{100, 100}, {200, 150}, {300, 100}}, 2},
-        {kToolPolygon, {{100, 100}, {200, 150}, {300, 100}}, 3},
-        {kToolClosedSP, {{300, 300}, {500, 300}, {500, 500}, {300, 500}}, 1},
-        {kToolSpline, {{100, 100}, {300, 100}}, 1},
-        {kToolSpline, {{100, 100}}, 0}, // one point: discarded
-        {kToolPolyline, {}, 0},         // nothing drawn: only the counts refresh
+        {Tool::Polyline, {{100, 100}, {200, 150}, {300, 100}}, 2},
+        {Tool::Polygon, {{100, 100}, {200, 150}, {300, 100}}, 3},
+        {Tool::ClosedSP, {{300, 300}, {500, 300}, {500, 500}, {300, 500}}, 1},
+        {Tool::Spline, {{100, 100}, {300, 100}}, 1},
+        {Tool::Spline, {{100, 100}}, 0}, // one point: discarded
+        {Tool::Polyline, {}, 0},         // nothing drawn: only the counts refresh
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(ToolId(c.mode));
         doc.NewProject("test", 1000, 1000, 50.8f);
-        Tool(c.mode);
+        Choose(c.mode);
         for (TPointF p : c.clicks)
             Click(p);
         const EditorUpdate u = RightClick();
@@ -316,13 +318,13 @@ TEST_F(EditorTest, StoredPaintingLineIsTakenUpForEditing)
     doc.Painting.AddLine(stored);
     doc.Painting.lines[0].Selected = true; // skipped by the search
 
-    Tool(kToolLinePicker);
+    Choose(Tool::LinePicker);
     Move({705, 655});
     EXPECT_EQ(ed.HighlightLP(), QPoint(1, 1));
     Move({300, 300});
     EXPECT_EQ(ed.HighlightLP().x(), -1);
 
-    Tool(kToolPolyline);
+    Choose(Tool::Polyline);
     Click({705, 655});
     EXPECT_EQ(CtrlPoints(ed.WorkLine()), CtrlPoints(stored));
     EXPECT_FALSE(doc.Painting.lines[0].Selected);
@@ -331,8 +333,8 @@ TEST_F(EditorTest, StoredPaintingLineIsTakenUpForEditing)
 
 TEST(EditorCtrlDrag, MovesTheWorkingLinesOnReleaseInEveryDrawingMode)
 {
-    for (int mode : {kToolSpline, kToolPolyline, kToolTearer, kToolEllipse, kToolClosedSP, kToolPolygon}) {
-        SCOPED_TRACE(mode);
+    for (Tool mode : {Tool::Spline, Tool::Polyline, Tool::Tearer, Tool::Ellipse, Tool::ClosedSP, Tool::Polygon}) {
+        SCOPED_TRACE(ToolId(mode));
         Document doc;
         doc.NewProject("test", 1000, 1000, 50.8f);
         Settings settings;
@@ -368,7 +370,7 @@ TEST(EditorCtrlDrag, MovesTheWorkingLinesOnReleaseInEveryDrawingMode)
 
 TEST_F(EditorTest, EllipseKeepsFirstAndLatestClickAndHandsOverThreePoints)
 {
-    Tool(kToolEllipse);
+    Choose(Tool::Ellipse);
     Click({300, 300});
     Click({400, 300});
     Click({300, 420});
@@ -404,7 +406,7 @@ TEST_F(EditorTest, EllipseWithoutInsideIsNeitherDrawnNorHandedOver)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clicks.size());
         ed.ClearWorkingLines();
-        Tool(kToolEllipse);
+        Choose(Tool::Ellipse);
         for (TPointF p : c.clicks)
             Click(p);
         Move(c.pointer);
@@ -454,7 +456,7 @@ TEST(EditorEllipse, DegenerateMeansAHalfAxisBelowOnePixel)
 
 TEST_F(EditorTest, TearerStartsAtLastFreeClickAndHandsOverTheShownWalk)
 {
-    Tool(kToolTearer);
+    Choose(Tool::Tearer);
     Click({200, 200});
     Click({300, 300}); // moves the start
     EXPECT_EQ(CtrlPoints(ed.WorkLine()), (std::vector<TPointF>{{300, 300}}));
@@ -481,7 +483,7 @@ TEST_F(EditorTest, TearerStartsAtLastFreeClickAndHandsOverTheShownWalk)
 
 TEST_F(EditorTest, TearerWalkFollowsTheDocumentsRandomSource)
 {
-    Tool(kToolTearer);
+    Choose(Tool::Tearer);
     Click({300, 300});
     doc.Rng.Seed(42);
     Move({700, 400});
@@ -571,14 +573,14 @@ TEST_F(EditorTest, DeletingTheDraggedPointEndsTheDragQuietly)
 TEST_F(EditorTest, RegionPickerSelectsOrReportsMinusOne)
 {
     QStringList listing;
-    Tool(kToolPolyline);
+    Choose(Tool::Polyline);
     Click({50, 500});
     Click({950, 500});
     RightClick();
     RebuildRegions(doc.Network, listing);
     ASSERT_EQ(doc.Network.RegionCount(), 2);
 
-    Tool(kToolRegionPicker);
+    Choose(Tool::RegionPicker);
     const EditorUpdate inside = Click({500, 300});
     const int picked = RegionAt(doc.Network, {500, 300});
     ASSERT_GE(picked, 0);
@@ -593,7 +595,7 @@ TEST_F(EditorTest, RegionPickerSelectsOrReportsMinusOne)
 
 TEST_F(EditorTest, MagnifierListsNearEndsAndFollowsThePointer)
 {
-    const EditorUpdate chosen = ed.SetToolMode(kToolMagnifier);
+    const EditorUpdate chosen = ed.SetToolMode(Tool::Magnifier);
     EXPECT_TRUE(chosen.ShowMagnifier);
     const EditorUpdate u = Click({60, 60});
     EXPECT_EQ(u.Messages.size(), 2); // path 0 starts and path 3 ends at (50, 50)

@@ -100,7 +100,7 @@ protected:
         ed.PointerMove(to, kLeft, m);
         ed.PointerUp(to, kNone, m);
     }
-    void Draw(int tool, std::initializer_list<TPointF> points)
+    void Draw(Tool tool, std::initializer_list<TPointF> points)
     {
         ed.SetToolMode(tool);
         for (TPointF p : points)
@@ -139,20 +139,20 @@ protected:
 TEST_F(UndoTest, EveryDrawingToolsHandOverRoundTrips)
 {
     // Two crossing lines already there, so that each new line cuts paths as well as adding some.
-    Draw(kToolPolyline, {{100, 500}, {900, 500}});
-    Draw(kToolPolyline, {{500, 100}, {500, 900}});
+    Draw(Tool::Polyline, {{100, 500}, {900, 500}});
+    Draw(Tool::Polyline, {{500, 100}, {500, 900}});
     const struct {
-        int tool;
+        Tool tool;
         const char* text;
         std::initializer_list<TPointF> points;
         TPointF pointer; // where the pointer rests when the line is handed over
     } cases[] = {
-        {kToolSpline, "Add Spline", {{120, 150}, {480, 620}, {880, 400}}, {880, 400}},
-        {kToolPolyline, "Add Polyline", {{150, 850}, {850, 150}, {850, 850}}, {850, 850}},
-        {kToolClosedSP, "Add Closed Spline", {{300, 300}, {700, 320}, {650, 700}, {320, 680}}, {320, 680}},
-        {kToolPolygon, "Add Polygon", {{200, 400}, {800, 420}, {600, 780}}, {600, 780}},
-        {kToolEllipse, "Add Ellipse", {{510, 510}, {700, 510}}, {510, 650}},
-        {kToolTearer, "Add Tearer", {{150, 300}}, {850, 700}},
+        {Tool::Spline, "Add Spline", {{120, 150}, {480, 620}, {880, 400}}, {880, 400}},
+        {Tool::Polyline, "Add Polyline", {{150, 850}, {850, 150}, {850, 850}}, {850, 850}},
+        {Tool::ClosedSP, "Add Closed Spline", {{300, 300}, {700, 320}, {650, 700}, {320, 680}}, {320, 680}},
+        {Tool::Polygon, "Add Polygon", {{200, 400}, {800, 420}, {600, 780}}, {600, 780}},
+        {Tool::Ellipse, "Add Ellipse", {{510, 510}, {700, 510}}, {510, 650}},
+        {Tool::Tearer, "Add Tearer", {{150, 300}}, {850, 700}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -168,14 +168,14 @@ TEST_F(UndoTest, EveryDrawingToolsHandOverRoundTrips)
 
 TEST_F(UndoTest, NetworkCommandsRoundTrip)
 {
-    Draw(kToolPolyline, {{100, 300}, {900, 300}});
-    Draw(kToolPolyline, {{300, 100}, {300, 900}});
-    Draw(kToolSpline, {{600, 120}, {700, 600}, {650, 980}});
+    Draw(Tool::Polyline, {{100, 300}, {900, 300}});
+    Draw(Tool::Polyline, {{300, 100}, {300, 900}});
+    Draw(Tool::Spline, {{600, 120}, {700, 600}, {650, 980}});
     QStringList listing;
     RebuildRegions(doc.Network, listing); // regions and end table on hand, for the commands to keep or drop
 
     // "Del Line": two paths picked with the line picker.
-    ed.SetToolMode(kToolLinePicker);
+    ed.SetToolMode(Tool::LinePicker);
     Click({200, 300});
     Click({300, 700});
     ExpectRoundTrip(kStepDelLine, [&] { DeleteSelectedLinesCommand(doc); });
@@ -186,7 +186,7 @@ TEST_F(UndoTest, NetworkCommandsRoundTrip)
     other.NewProject("other", 1000, 1000, 50.8f);
     Settings otherSettings;
     Editor otherEd(other, otherSettings);
-    otherEd.SetToolMode(kToolPolyline);
+    otherEd.SetToolMode(Tool::Polyline);
     for (TPointF p : {TPointF{20, 980}, TPointF{980, 20}})
         otherEd.PointerDown(p, kLeft, {});
     otherEd.PointerDown({980, 20}, kRight, {});
@@ -199,7 +199,7 @@ TEST_F(UndoTest, NetworkCommandsRoundTrip)
     EXPECT_EQ(VectorFileBytes(doc.Network), VectorFileBytes(other.Network));
 
     // "Clear" takes the working line and the mosaic picture too.
-    ed.SetToolMode(kToolSpline);
+    ed.SetToolMode(Tool::Spline);
     Click({400, 400});
     Click({450, 480});
     doc.MosaicBitmap.fill(0xFF336699u);
@@ -210,7 +210,7 @@ TEST_F(UndoTest, NetworkCommandsRoundTrip)
 
 TEST_F(UndoTest, FillerSaveAndCropRoundTrip)
 {
-    Draw(kToolPolyline, {{20, 400}, {980, 400}});
+    Draw(Tool::Polyline, {{20, 400}, {980, 400}});
     QStringList listing;
     RebuildRegions(doc.Network, listing);
     const int k = RegionAt(doc.Network, {500, 200});
@@ -261,9 +261,9 @@ TEST_F(UndoTest, WorkingLineEditsRoundTripOneGestureAtATime)
     // Choosing another tool drops the line; undoing brings back both the line and its tool.
     Click({100, 100});
     Click({300, 100});
-    ExpectRoundTrip("Clear Working Line", [&] { ed.SetToolMode(kToolPolyline); });
+    ExpectRoundTrip("Clear Working Line", [&] { ed.SetToolMode(Tool::Polyline); });
     doc.History.Undo();
-    EXPECT_EQ(ed.ToolMode(), kToolSpline);
+    EXPECT_EQ(ed.ToolMode(), Tool::Spline);
     EXPECT_EQ(ed.WorkLine().data.cpcount, 2);
 
     // What does not change the line is not recorded: a press on a point without moving it, a
@@ -273,17 +273,17 @@ TEST_F(UndoTest, WorkingLineEditsRoundTripOneGestureAtATime)
     ed.KeyDown(EditorKey::Escape);
     const int afterEscape = doc.History.Index();
     EXPECT_EQ(afterEscape, steps + 1);
-    ed.SetToolMode(kToolPolygon);
-    ed.SetToolMode(kToolMagnifier);
+    ed.SetToolMode(Tool::Polygon);
+    ed.SetToolMode(Tool::Magnifier);
     ed.PointerMove({500, 500}, kNone, {});
     ed.KeyDown(EditorKey::Escape);
-    ed.SetToolMode(kToolSpline);
+    ed.SetToolMode(Tool::Spline);
     EXPECT_EQ(doc.History.Index(), afterEscape);
 }
 
 TEST_F(UndoTest, HandOverUndoGivesTheLineBackForMoreEditing)
 {
-    ed.SetToolMode(kToolSpline);
+    ed.SetToolMode(Tool::Spline);
     Click({100, 500});
     Click({500, 450});
     Click({900, 500});
@@ -306,14 +306,14 @@ TEST_F(UndoTest, HandOverUndoGivesTheLineBackForMoreEditing)
 
 TEST_F(UndoTest, RefusedHandOverRecordsNothing)
 {
-    Draw(kToolPolyline, {{100, 500}, {900, 500}});
+    Draw(Tool::Polyline, {{100, 500}, {900, 500}});
     TcrackPathA filler;
     filler.ct = 2;
     filler.pn[0].P = {10, 10};
     filler.pn[1].P = {12, 10};
     while (doc.Network.CrackCount() < kMaxCrackPaths)
         AddCrackPath(doc.Network, filler);
-    ed.SetToolMode(kToolSpline);
+    ed.SetToolMode(Tool::Spline);
     Click({500, 100});
     Click({500, 900});
     const int steps = doc.History.Index();
@@ -329,7 +329,7 @@ TEST_F(UndoTest, RandomEditsUndoneToTheStartGiveTheFreshProject)
     const DesignState fresh = Take(doc, ed);
     Random rng(20240611);
     auto point = [&] { return TPointF{float(rng.Uniform(20, 980)), float(rng.Uniform(20, 980))}; };
-    const int tools[] = {kToolSpline, kToolPolyline, kToolTearer, kToolEllipse, kToolClosedSP, kToolPolygon};
+    const Tool tools[] = {Tool::Spline, Tool::Polyline, Tool::Tearer, Tool::Ellipse, Tool::ClosedSP, Tool::Polygon};
     for (int i = 0; i < 120; ++i) {
         switch (rng.Below(10)) {
         case 0:
@@ -355,13 +355,13 @@ TEST_F(UndoTest, RandomEditsUndoneToTheStartGiveTheFreshProject)
         case 6: ed.KeyDown(rng.Below(2) ? EditorKey::Delete : EditorKey::Escape); break;
         case 7: TrimAllCommand(doc); break;
         case 8: {
-            ed.SetToolMode(kToolLinePicker);
+            ed.SetToolMode(Tool::LinePicker);
             for (int k = 0; k < 3; ++k)
                 Click(point());
             DeleteSelectedLinesCommand(doc);
             // Picked border pieces stay selected; the selection is not part of the history.
-            ed.SetToolMode(kToolRegionPicker);
-            ed.SetToolMode(kToolSpline);
+            ed.SetToolMode(Tool::RegionPicker);
+            ed.SetToolMode(Tool::Spline);
             break;
         }
         case 9:
@@ -394,7 +394,7 @@ TEST_F(UndoTest, ALineCuttingFewPathsOfALargeNetworkStoresOnlyThose)
         AddCrackPath(doc.Network, p);
     }
     DesignChange change(doc, kPartNetwork);
-    ed.SetToolMode(kToolPolyline);
+    ed.SetToolMode(Tool::Polyline);
     Click({103, 500});
     Click({103, 120});
     Click({106.5f, 120});
@@ -408,13 +408,13 @@ TEST_F(UndoTest, ALineCuttingFewPathsOfALargeNetworkStoresOnlyThose)
 
 TEST_F(UndoTest, SavedStateIsCleanWhateverTheRouteBackToIt)
 {
-    Draw(kToolPolyline, {{100, 500}, {900, 500}});
+    Draw(Tool::Polyline, {{100, 500}, {900, 500}});
     QTemporaryDir dir;
     SaveProject(doc, dir.path());
     EXPECT_TRUE(doc.History.IsClean());
     EXPECT_FALSE(doc.HasUnsavedChanges());
 
-    Draw(kToolPolyline, {{500, 100}, {500, 900}});
+    Draw(Tool::Polyline, {{500, 100}, {500, 900}});
     EXPECT_FALSE(doc.History.IsClean());
     EXPECT_TRUE(doc.HasUnsavedChanges());
     doc.History.Undo(); // the hand-over
@@ -438,7 +438,7 @@ TEST_F(UndoTest, SavedStateIsCleanWhateverTheRouteBackToIt)
 
 TEST_F(UndoTest, NewProjectAndCopiesStartWithoutHistory)
 {
-    Draw(kToolPolyline, {{100, 500}, {900, 500}});
+    Draw(Tool::Polyline, {{100, 500}, {900, 500}});
     ASSERT_TRUE(doc.History.CanUndo());
     const Document copy = doc;
     EXPECT_EQ(copy.History.Count(), 0);

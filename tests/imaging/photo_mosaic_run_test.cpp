@@ -196,8 +196,8 @@ TEST(PhotoMosaicRun, WithoutLimitsEveryRegionTakesItsOwnBest)
     }
 }
 
-// The default limit keeps every photo at no more than 5 % of the 200 regions and uses more photos
-// than unlimited matching for at most 10 % more colour error. Tighter limits with a minimum
+// The default limit keeps every photo at no more than 5 % of the 200 regions and uses at least twice
+// as many photos as unlimited matching for at most 10 % more colour error. Tighter limits with a minimum
 // distance use at least twice as many photos, and keep regions that show one photo apart.
 TEST(PhotoMosaicRun, VarietyLimitsSpreadThePhotosAtLittleCost)
 {
@@ -208,7 +208,7 @@ TEST(PhotoMosaicRun, VarietyLimitsSpreadThePhotosAtLittleCost)
     const GridRun& limited = WithDefaults();
     ASSERT_EQ(limited.summary.Regions, kCols * kRows);
     EXPECT_LE(limited.summary.LargestRepeat, kCols * kRows / 20);
-    EXPECT_GT(limited.summary.DistinctPhotos, unlimited.summary.DistinctPhotos)
+    EXPECT_GE(limited.summary.DistinctPhotos, 2 * unlimited.summary.DistinctPhotos)
         << limited.summary.DistinctPhotos << " against " << unlimited.summary.DistinctPhotos;
     EXPECT_LE(limited.summary.MeanColourError, 1.10 * unlimited.summary.MeanColourError)
         << limited.summary.MeanColourError << " against " << unlimited.summary.MeanColourError;
@@ -217,6 +217,16 @@ TEST(PhotoMosaicRun, VarietyLimitsSpreadThePhotosAtLittleCost)
         ++uses[c.value().Photo];
     for (const auto& [photo, count] : uses)
         EXPECT_LE(count, kDefaultMaxUses) << "photo " << photo;
+    // The assignment does not depend on the number of threads that searched.
+    for (const int threads : {1, 3}) {
+        PhotoMosaicParams defaults;
+        defaults.MaxUses = kDefaultMaxUses;
+        defaults.MinDistance = kDefaultMinDistance;
+        TPhotoMosaicRunControl control;
+        control.Threads = threads;
+        EXPECT_EQ(PlanPhotoMosaic(GridJobs(), Source(), Photos().library, defaults, control).Choices, limited.choices)
+            << threads << " threads";
+    }
 
     PhotoMosaicParams apart;
     apart.MaxUses = 4;

@@ -2,14 +2,17 @@
 
 #include "base/error.h"
 #include "imaging/bitmap_ops.h"
+#include "imaging/photo_picture.h"
 #include "photo_fixtures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPainterPathStroker>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -383,6 +386,99 @@ TEST(PhotoMosaic, UnreadablePhotoLeavesTheRegionWhiteWithItsOutline)
     const QRgb edge = mosaic.pixel(200, 140);
     EXPECT_EQ(qAlpha(edge), 255);
     EXPECT_LT(qRed(edge), 200);
+}
+
+// A PNG of 2 x 2 pixels whose header claims w x h (the header's checksum made to match).
+QByteArray PngClaiming(std::uint32_t w, std::uint32_t h)
+{
+    QImage img(2, 2, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    // Signature (8), chunk length (4), "IHDR" (4), width at 16, height at 20, ..., checksum at 29.
+    const auto bigEndian = [](std::uint32_t v) {
+        QByteArray b;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            b.append(char((v >> shift) & 0xFF));
+        return b;
+    };
+    QByteArray chunk = png.mid(12, 17);
+    chunk.replace(4, 8, bigEndian(w) + bigEndian(h));
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : chunk) {
+        crc ^= std::uint8_t(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    png.replace(12, 17, chunk);
+    png.replace(29, 4, bigEndian(~crc));
+    return png;
+}
+
+// The part of the chosen photo a piece needs is read through the picture checks: a photo that is
+// missing, no picture, cut short or claiming a size beyond the limits is named with the reason and
+// leaves its region white; a sound photo is read only as far as the piece needs it.
+TEST(PhotoMosaic, ChosenPhotoIsReadThroughThePictureChecks)
+{
+    const QImage photo = SharpPhoto();
+    const QImage source = SourceWithPhotoAt75(photo);
+    QByteArray whole;
+    {
+        QBuffer buffer(&whole);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+    }
+    struct Case {
+        const char* name;
+        QByteArray bytes; // empty: the file is removed
+        QString reason;   // a part of the logged reason
+    };
+    const Case cases[] = {
+        {"missing", {}, QStringLiteral("the file does not exist")},
+        {"text", QByteArray("not a picture at all\n"), QStringLiteral("cannot be read as a picture")},
+        {"cut short", whole.left(whole.size() / 2), QStringLiteral("not all there")},
+        {"oversized", PngClaiming(40000, 40000), QStringLiteral("40000")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Library lib(2, 300, 250, photo, 1);
+        const QString path = lib.content.Paths[1];
+        ASSERT_TRUE(QFile::remove(path));
+        if (!c.bytes.isEmpty()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        const RegionRender r = RenderRegionPhoto(4, RectangleRegion(), source, lib.content, source.size(), {});
+        ASSERT_TRUE(r.Choice);
+        EXPECT_EQ(r.Choice->Photo, 1);
+        const QString line = QStringLiteral("photo 1 (%1): ").arg(path);
+        const auto logged = std::find_if(r.Log.begin(), r.Log.end(), [&](const QString& l) { return l.startsWith(line); });
+        ASSERT_NE(logged, r.Log.end()) << r.Log.join('\n').toStdString();
+        EXPECT_TRUE(logged->contains(c.reason)) << logged->toStdString();
+        EXPECT_FALSE(r.PhotoError.isEmpty());
+        QImage mosaic = Blank(400, 400, 0x00000000u);
+        DrawPhotoPiece(mosaic, *r.Piece);
+        EXPECT_EQ(mosaic.pixel(200, 200), 0xFFFFFFFFu);
+    }
+
+    // A sound photo: only the part asked for, at no finer resolution than the square's.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.png"));
+    ASSERT_TRUE(photo.scaled(1200, 1000).save(path));
+    QRectF covered;
+    QString error;
+    const QImage part = ReadPhotoArea(path, 200, QRectF(50, 60, 40, 30), covered, error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(covered.contains(QRectF(50, 60, 40, 30)));
+    EXPECT_LE(covered.width(), 40 + 2);
+    EXPECT_LE(part.width(), 42);
+    EXPECT_LE(part.height(), 32);
+    const QImage none = ReadPhotoArea(path, 200, QRectF(300, 300, 10, 10), covered, error);
+    EXPECT_TRUE(covered.isEmpty());
+    EXPECT_EQ(none.size(), QSize(1, 1));
 }
 
 // Each turned sample's mask holds exactly the sample pixels whose centres lie inside the turned
