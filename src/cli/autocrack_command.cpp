@@ -57,10 +57,15 @@ int RunAutocrack(const QStringList& args, std::FILE* out)
     LoadProject(doc, folder, ProjectLoadParts{false, true, false}); // the ready picture alone
     if (!doc.ReadyHasPicture)
         throw Error(QStringLiteral("%1: the project has no source picture (see tessarine-cli source)").arg(folder));
-    const auto plan = PlanAutoCrackFor(doc, params);
+    auto plan = PlanAutoCrackFor(doc, params);
     QStringList listing;
     AutoCrackTimes times = plan->Times;
     AutoCrackCommand(doc, *plan, listing, &times);
+    const QRect area = plan->Area;
+    plan.reset(); // its label map is no longer needed
+    // The fit is measured first, so that the picture can go before the preview is drawn.
+    const RegionFit fit = MeasureRegionFit(doc.SrcReadyBitmap, doc.Network, area);
+    doc.SrcReadyBitmap = QImage();
     if (cl.has(QStringLiteral("preview"))) {
         QImage preview;
         DrawRegionPreview(preview, doc.Network, doc.Prjcfg.WidthPx, doc.Prjcfg.HeightPx, doc.Rng);
@@ -68,7 +73,6 @@ int RunAutocrack(const QStringList& args, std::FILE* out)
     }
     SaveProjectNetwork(doc, folder);
 
-    const RegionFit fit = MeasureRegionFit(doc.SrcReadyBitmap, doc.Network, plan->Area);
     QString text;
     text += QStringLiteral("regions: %1 (asked %2)\n").arg(doc.Network.RegionCount()).arg(params.Regions);
     text += QStringLiteral("paths: %1\n").arg(doc.Network.CrackCount());

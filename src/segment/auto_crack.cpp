@@ -58,11 +58,14 @@ QRect AreaOf(const TRectF& box, const QSize& picture)
     return r > l && b > t ? QRect(l, t, r - l, b - t) : QRect();
 }
 
-// Index + 1 of the region covering each pixel of `area` (0 for none), painted without
-// antialiasing so that a pixel belongs to the region its centre lies in.
-std::vector<std::int32_t> PaintRegions(const CrackNetwork& net, const QRect& area)
+// Index + 1 of the region covering each pixel of `area` (0 for none) in the low 24 bits of each
+// pixel, painted without antialiasing so that a pixel belongs to the region its centre lies in.
+QImage PaintRegionIndex(const CrackNetwork& net, const QRect& area, std::int32_t* memory = nullptr)
 {
-    QImage canvas(area.size(), QImage::Format_ARGB32);
+    // With `memory` (width x height words) the picture is painted there.
+    QImage canvas = memory ? QImage(reinterpret_cast<uchar*>(memory), area.width(), area.height(),
+                                    qsizetype(area.width()) * 4, QImage::Format_ARGB32)
+                           : QImage(area.size(), QImage::Format_ARGB32);
     canvas.fill(0);
     {
         QPainter painter(&canvas);
@@ -91,12 +94,16 @@ std::vector<std::int32_t> PaintRegions(const CrackNetwork& net, const QRect& are
             painter.drawPolygon(poly, Qt::OddEvenFill);
         }
     }
+    return canvas;
+}
+
+// The same as one index per pixel, row by row (painted in the vector's own memory).
+std::vector<std::int32_t> PaintRegions(const CrackNetwork& net, const QRect& area)
+{
     std::vector<std::int32_t> out(std::size_t(area.width()) * std::size_t(area.height()));
-    for (int y = 0; y < area.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-        for (int x = 0; x < area.width(); ++x)
-            out[std::size_t(y) * std::size_t(area.width()) + std::size_t(x)] = std::int32_t(row[x] & 0xFFFFFFu);
-    }
+    PaintRegionIndex(net, area, out.data());
+    for (std::int32_t& v : out)
+        v = std::int32_t(std::uint32_t(v) & 0xFFFFFFu);
     return out;
 }
 
@@ -132,6 +139,43 @@ TcrackPathA PathFromPoints(const std::vector<TPointF>& pts)
     path.pn[n - 1].Angle = n >= 2 ? path.pn[n - 2].Angle : 0.0f;
     path.ct = n;
     return path;
+}
+
+// A label map as runs of equal labels in scan order.
+struct PackedLabels {
+    int Width = 0;
+    int Height = 0;
+    int Count = 0;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> Runs; // label, length
+};
+
+PackedLabels Pack(const LabelMap& map)
+{
+    PackedLabels packed;
+    packed.Width = map.Width;
+    packed.Height = map.Height;
+    packed.Count = map.Count;
+    for (std::size_t i = 0; i < map.Label.size();) {
+        std::size_t j = i + 1;
+        while (j < map.Label.size() && map.Label[j] == map.Label[i] && j - i < 0xFFFFFFFFu)
+            ++j;
+        packed.Runs.emplace_back(map.Label[i], std::uint32_t(j - i));
+        i = j;
+    }
+    packed.Runs.shrink_to_fit();
+    return packed;
+}
+
+LabelMap Unpack(const PackedLabels& packed)
+{
+    LabelMap map;
+    map.Width = packed.Width;
+    map.Height = packed.Height;
+    map.Count = packed.Count;
+    map.Label.reserve(std::size_t(packed.Width) * std::size_t(packed.Height));
+    for (const auto& [label, length] : packed.Runs)
+        map.Label.insert(map.Label.end(), length, label);
+    return map;
 }
 
 class Steps {
@@ -240,35 +284,33 @@ std::optional<AutoCrackPlan> PlanFromPieces(const QImage& picture, const CrackNe
         zones = PaintRegions(copy, area);
     }
     // Colours for merging: RGB of the picture (the pieces may come from elsewhere than the
-    // superpixels, so their Lab colours are not at hand).
+    // superpixels, so their Lab colours are not at hand), read in place from the picture.
+    const QImage argb = picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_RGB32
+                            ? picture
+                            : picture.convertToFormat(QImage::Format_ARGB32);
     PieceColours colours;
     colours.Width = area.width();
     colours.Height = area.height();
-    colours.Pixels.resize(std::size_t(area.width()) * std::size_t(area.height()) * 3);
-    {
-        const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < area.height(); ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(area.top() + y)) + area.left();
-            for (int x = 0; x < area.width(); ++x) {
-                std::uint8_t* c = &colours.Pixels[(std::size_t(y) * std::size_t(area.width()) + std::size_t(x)) * 3];
-                c[0] = std::uint8_t(qRed(row[x]));
-                c[1] = std::uint8_t(qGreen(row[x]));
-                c[2] = std::uint8_t(qBlue(row[x]));
-            }
-        }
-    }
+    colours.Words = reinterpret_cast<const std::uint32_t*>(argb.constScanLine(area.top())) + area.left();
+    colours.Stride = std::ptrdiff_t(argb.bytesPerLine() / 4);
     const int minArea = std::max(4, int(double(area.width()) * area.height() / params.Regions * kMinPieceShare));
     // The clean-up can take pieces away after merging to the count (enclosed pieces, pieces held
     // against a line by one neighbour; many in the small cells of kept lines). Then merge again
     // from the start, aiming higher by what went missing, and keep the count nearest the one asked.
-    const LabelMap uncleaned = pieces;
+    // The maps waiting meanwhile are kept as runs (pieces are large areas).
+    const PackedLabels uncleaned = Pack(pieces);
     CleanPieces(pieces, colours, zones, minArea, params.Regions);
     for (int round = 0, aim = params.Regions; round < 3 && pieces.Count < params.Regions; ++round) {
         aim += params.Regions - pieces.Count;
-        LabelMap retry = uncleaned;
+        const PackedLabels kept = Pack(pieces);
+        pieces = LabelMap();
+        LabelMap retry = Unpack(uncleaned);
         CleanPieces(retry, colours, zones, minArea, aim);
-        if (std::abs(retry.Count - params.Regions) >= std::abs(pieces.Count - params.Regions))
+        if (std::abs(retry.Count - params.Regions) >= std::abs(kept.Count - params.Regions)) {
+            retry = LabelMap();
+            pieces = Unpack(kept);
             break;
+        }
         pieces = std::move(retry);
     }
     plan.Times.Merge = steps.Lap();
@@ -329,13 +371,17 @@ RegionFit MeasureRegionFit(const QImage& picture, const CrackNetwork& net, const
     fit.Regions = net.RegionCount();
     if (area.isEmpty())
         return fit;
-    const std::vector<std::int32_t> index = PaintRegions(net, area);
+    // The painted picture is read in place (an index is its low 24 bits).
+    const QImage canvas = PaintRegionIndex(net, area);
+    const auto index = [&](int x, int y) {
+        return std::int32_t(reinterpret_cast<const QRgb*>(canvas.constScanLine(y))[x] & 0xFFFFFFu);
+    };
     const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
     std::vector<std::array<double, 4>> sums(std::size_t(net.RegionCount()) + 1, {0, 0, 0, 0});
     for (int y = 0; y < area.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(area.top() + y)) + area.left();
         for (int x = 0; x < area.width(); ++x) {
-            auto& s = sums[std::size_t(index[std::size_t(y) * std::size_t(area.width()) + std::size_t(x)])];
+            auto& s = sums[std::size_t(index(x, y))];
             s[0] += qRed(row[x]);
             s[1] += qGreen(row[x]);
             s[2] += qBlue(row[x]);
@@ -346,7 +392,7 @@ RegionFit MeasureRegionFit(const QImage& picture, const CrackNetwork& net, const
     for (int y = 0; y < area.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(area.top() + y)) + area.left();
         for (int x = 0; x < area.width(); ++x) {
-            const int r = index[std::size_t(y) * std::size_t(area.width()) + std::size_t(x)];
+            const int r = index(x, y);
             if (r == 0)
                 continue;
             const auto& s = sums[std::size_t(r)];

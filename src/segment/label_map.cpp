@@ -74,11 +74,24 @@ public:
           count_(map.Count)
     {
         std::iota(parent_.begin(), parent_.end(), 0);
-        for (std::size_t i = 0; i < map.Label.size(); ++i) {
-            Piece& p = pieces_[std::size_t(map.Label[i])];
-            p.n += 1;
-            for (int c = 0; c < 3; ++c)
-                p.sum[std::size_t(c)] += colours.Pixels[3 * i + std::size_t(c)];
+        if (!colours.Pixels.empty()) {
+            for (std::size_t i = 0; i < map.Label.size(); ++i) {
+                Piece& p = pieces_[std::size_t(map.Label[i])];
+                p.n += 1;
+                for (int c = 0; c < 3; ++c)
+                    p.sum[std::size_t(c)] += colours.Pixels[3 * i + std::size_t(c)];
+            }
+        } else {
+            for (int y = 0; y < map.Height; ++y) {
+                const std::uint32_t* row = colours.Words + std::ptrdiff_t(y) * colours.Stride;
+                for (int x = 0; x < map.Width; ++x) {
+                    Piece& p = pieces_[std::size_t(map.Label[Index(map, x, y)])];
+                    p.n += 1;
+                    p.sum[0] += std::uint8_t(row[x] >> 16);
+                    p.sum[1] += std::uint8_t(row[x] >> 8);
+                    p.sum[2] += std::uint8_t(row[x]);
+                }
+            }
         }
         for (const auto& [a, b] : Neighbours(map, zones)) {
             pieces_[std::size_t(a)].adj.push_back(b);
@@ -163,24 +176,28 @@ private:
 
 void RelabelConnected(LabelMap& map, const ZoneMap& zones)
 {
+    // Renumbered in place: a pixel not yet reached still holds its old label, and a bit per
+    // pixel tells which have been reached.
     const std::size_t n = map.Label.size();
-    std::vector<std::int32_t> out(n, -1);
+    std::vector<bool> seen(n, false);
     std::vector<std::size_t> stack;
     int next = 0;
     for (std::size_t start = 0; start < n; ++start) {
-        if (out[start] >= 0)
+        if (seen[start])
             continue;
         const int label = map.Label[start];
         const int zone = ZoneOf(zones, start);
-        out[start] = next;
+        seen[start] = true;
+        map.Label[start] = next;
         stack.push_back(start);
         while (!stack.empty()) {
             const std::size_t i = stack.back();
             stack.pop_back();
             const int x = int(i % std::size_t(map.Width)), y = int(i / std::size_t(map.Width));
             const auto visit = [&](std::size_t j) {
-                if (out[j] < 0 && map.Label[j] == label && ZoneOf(zones, j) == zone) {
-                    out[j] = next;
+                if (!seen[j] && map.Label[j] == label && ZoneOf(zones, j) == zone) {
+                    seen[j] = true;
+                    map.Label[j] = next;
                     stack.push_back(j);
                 }
             };
@@ -195,7 +212,6 @@ void RelabelConnected(LabelMap& map, const ZoneMap& zones)
         }
         ++next;
     }
-    map.Label = std::move(out);
     map.Count = next;
 }
 

@@ -3,6 +3,7 @@
 // planar crack network (connected, large enough, no two pieces meeting only at a corner, no piece
 // enclosed by another).
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct PieceColours {
     int Width = 0;
     int Height = 0;
     std::vector<std::uint8_t> Pixels; // red, green, blue of each pixel, row by row
+    // Or, when Pixels is empty, read in place from a picture: 0xAARRGGBB words, row y starting
+    // at Words + y * Stride (the merging sums the same values in the same order either way).
+    const std::uint32_t* Words = nullptr;
+    std::ptrdiff_t Stride = 0; // in words
 };
 
 // Zones a piece may not leave (the cells of lines already drawn); empty when everything is one

@@ -253,26 +253,42 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
     // Edge kinds: 0 none, 1 border to trace, 2 border between zones (left to the drawn line).
     // Vertical edge (x, y) runs from corner (x, y) to (x, y + 1) between pixels (x - 1, y) and
     // (x, y); horizontal edge (x, y) runs from (x, y) to (x + 1, y) between (x, y - 1) and (x, y).
+    // The same byte holds whether the edge has been walked (kSeen).
     const std::size_t W1 = std::size_t(W) + 1;
-    std::vector<std::uint8_t> vKind(W1 * std::size_t(H), 0), hKind(std::size_t(W) * (std::size_t(H) + 1), 0);
+    // Four bits an edge, two edges a byte.
+    struct Nibbles {
+        std::vector<std::uint8_t> bytes;
+        explicit Nibbles(std::size_t n) : bytes((n + 1) / 2, 0) { }
+        std::uint8_t Get(std::size_t i) const { return std::uint8_t((bytes[i / 2] >> (4 * (i % 2))) & 15u); }
+        void Or(std::size_t i, std::uint8_t v) { bytes[i / 2] = std::uint8_t(bytes[i / 2] | (v << (4 * (i % 2)))); }
+    };
+    Nibbles vKind(W1 * std::size_t(H)), hKind(std::size_t(W) * (std::size_t(H) + 1));
     for (int y = 0; y < H; ++y)
         for (int x = 1; x < W; ++x)
             if (label(x - 1, y) != label(x, y))
-                vKind[std::size_t(y) * W1 + std::size_t(x)] = zone(x - 1, y) == zone(x, y) ? 1 : 2;
+                vKind.Or(std::size_t(y) * W1 + std::size_t(x), zone(x - 1, y) == zone(x, y) ? 1 : 2);
     for (int y = 1; y < H; ++y)
         for (int x = 0; x < W; ++x)
             if (label(x, y - 1) != label(x, y))
-                hKind[std::size_t(y) * std::size_t(W) + std::size_t(x)] = zone(x, y - 1) == zone(x, y) ? 1 : 2;
+                hKind.Or(std::size_t(y) * std::size_t(W) + std::size_t(x), zone(x, y - 1) == zone(x, y) ? 1 : 2);
 
     // Incident edges of a corner: up, down, left, right as (vertical?, x, y) with their kinds.
     struct EdgeRef {
         bool vertical;
         int x, y;
     };
-    const auto kind = [&](const EdgeRef& e) {
-        return e.vertical ? vKind[std::size_t(e.y) * W1 + std::size_t(e.x)]
-                          : hKind[std::size_t(e.y) * std::size_t(W) + std::size_t(e.x)];
+    constexpr std::uint8_t kSeen = 4;
+    const auto edge = [&](const EdgeRef& e) {
+        return e.vertical ? vKind.Get(std::size_t(e.y) * W1 + std::size_t(e.x))
+                          : hKind.Get(std::size_t(e.y) * std::size_t(W) + std::size_t(e.x));
     };
+    const auto markSeen = [&](const EdgeRef& e) {
+        if (e.vertical)
+            vKind.Or(std::size_t(e.y) * W1 + std::size_t(e.x), kSeen);
+        else
+            hKind.Or(std::size_t(e.y) * std::size_t(W) + std::size_t(e.x), kSeen);
+    };
+    const auto kind = [&](const EdgeRef& e) { return std::uint8_t(edge(e) & 3); };
     const auto incident = [&](int x, int y, EdgeRef* refs) {
         int n = 0;
         if (y > 0)
@@ -285,11 +301,7 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
             refs[n++] = {false, x, y};
         return n;
     };
-    std::vector<std::uint8_t> vSeen(vKind.size(), 0), hSeen(hKind.size(), 0);
-    const auto seen = [&](const EdgeRef& e) -> std::uint8_t& {
-        return e.vertical ? vSeen[std::size_t(e.y) * W1 + std::size_t(e.x)]
-                          : hSeen[std::size_t(e.y) * std::size_t(W) + std::size_t(e.x)];
-    };
+    const auto seen = [&](const EdgeRef& e) { return (edge(e) & kSeen) != 0; };
     const auto onEdge = [&](int x, int y) { return x == 0 || y == 0 || x == W || y == H; };
     const auto touchesZone = [&](int x, int y) {
         EdgeRef r[4];
@@ -344,7 +356,7 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
         b.Points.push_back(place_(x, y, b.StartOnLine));
         EdgeRef e = first;
         for (;;) {
-            seen(e) = 1;
+            markSeen(e);
             std::tie(x, y) = other(e, x, y);
             if (isStop(x, y))
                 break;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace tess {
 
@@ -24,27 +26,48 @@ constexpr double kOversegment = 1.2;
 // full size (RefineBorders), which costs far less than cutting the full picture.
 constexpr double kWorkPixels = 0.7e6;
 
-// Lab picture of `area`, lightly blurred so that noise does not make ragged borders.
-cv::Mat LabPicture(const QImage& picture, const QRect& area)
+// BGR bytes of the rows [y0, y1) of `area` in `argb` (an ARGB32 picture).
+cv::Mat BgrRows(const QImage& argb, const QRect& area, int y0, int y1)
 {
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    cv::Mat bgr(area.height(), area.width(), CV_8UC3);
+    cv::Mat bgr(y1 - y0, area.width(), CV_8UC3);
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     // ARGB32 words lie in memory as B, G, R, A bytes: OpenCV's BGRA.
     const cv::Mat bgra(argb.height(), argb.width(), CV_8UC4, const_cast<uchar*>(argb.constBits()),
                        std::size_t(argb.bytesPerLine()));
-    cv::cvtColor(bgra(cv::Rect(area.left(), area.top(), area.width(), area.height())), bgr, cv::COLOR_BGRA2BGR);
+    cv::cvtColor(bgra(cv::Rect(area.left(), area.top() + y0, area.width(), y1 - y0)), bgr, cv::COLOR_BGRA2BGR);
 #else
-    for (int y = 0; y < area.height(); ++y) {
+    for (int y = y0; y < y1; ++y) {
         const auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(area.top() + y)) + area.left();
-        auto* dst = bgr.ptr<cv::Vec3b>(y);
+        auto* dst = bgr.ptr<cv::Vec3b>(y - y0);
         for (int x = 0; x < area.width(); ++x)
             dst[x] = cv::Vec3b(uchar(qBlue(src[x])), uchar(qGreen(src[x])), uchar(qRed(src[x])));
     }
 #endif
+    return bgr;
+}
+
+// Rows [y0, y1) of the Lab picture of `area` in `argb`, lightly blurred so that noise does not make
+// ragged borders: made from those rows and one more on either side (all the 3 x 3 blur reads).
+cv::Mat LabRows(const QImage& argb, const QRect& area, int y0, int y1)
+{
+    const int b0 = std::max(0, y0 - 1), b1 = std::min(area.height(), y1 + 1);
+    cv::Mat bgr = BgrRows(argb, area, b0, b1);
     cv::GaussianBlur(bgr, bgr, cv::Size(3, 3), 0.8);
     cv::Mat lab;
-    cv::cvtColor(bgr, lab, cv::COLOR_BGR2Lab);
+    cv::cvtColor(bgr.rowRange(y0 - b0, y1 - b0), lab, cv::COLOR_BGR2Lab);
+    return lab;
+}
+
+// Lab picture of `area`, lightly blurred so that noise does not make ragged borders; made a band
+// of rows at a time, so that no whole-area copy is needed beside it.
+cv::Mat LabPicture(const QImage& picture, const QRect& area)
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    cv::Mat lab(area.height(), area.width(), CV_8UC3);
+    for (int y = 0; y < area.height(); y += 256) {
+        const int y1 = std::min(area.height(), y + 256);
+        LabRows(argb, area, y, y1).copyTo(lab.rowRange(y, y1));
+    }
     return lab;
 }
 
@@ -52,16 +75,22 @@ cv::Mat LabPicture(const QImage& picture, const QRect& area)
 // takes, among the labels around it, the one nearest in the SLIC sense (colour distance plus the
 // distance to the piece's centre weighted by compactness / grid step). Rows are done in parallel
 // from the previous pass's labels, so the result does not depend on the thread count.
-void RefineBorders(std::vector<std::int32_t>& label, int count, const cv::Mat& lab, double compactness, double step,
-                   int passes)
+void RefineBorders(std::vector<std::int32_t>& label, int count, const QImage& argb, const QRect& area,
+                   double compactness, double step, int passes)
 {
-    const int w = lab.cols, h = lab.rows;
+    const int w = area.width(), h = area.height();
+    constexpr int kBand = 256; // rows of Lab colours made at a time
     const double spatial = (compactness / step) * (compactness / step);
-    std::vector<std::int32_t> next(label.size());
+    // Only border pixels can change: each row's changes (column, new label) are kept apart and
+    // written once every row has been judged from the previous pass's labels.
+    std::vector<std::vector<std::pair<int, std::int32_t>>> changes(static_cast<std::size_t>(h));
+    cv::Mat lab;
     for (int pass = 0; pass < passes; ++pass) {
         std::vector<std::array<double, 6>> sum(std::size_t(count), {0, 0, 0, 0, 0, 0});
         for (int y = 0; y < h; ++y) {
-            const auto* row = lab.ptr<cv::Vec3b>(y);
+            if (y % kBand == 0)
+                lab = LabRows(argb, area, y, std::min(h, y + kBand));
+            const auto* row = lab.ptr<cv::Vec3b>(y % kBand);
             for (int x = 0; x < w; ++x) {
                 auto& s = sum[std::size_t(label[std::size_t(y) * std::size_t(w) + std::size_t(x)])];
                 s[0] += row[x][0];
@@ -76,45 +105,52 @@ void RefineBorders(std::vector<std::int32_t>& label, int count, const cv::Mat& l
             if (s[5] > 0)
                 for (int c = 0; c < 5; ++c)
                     s[std::size_t(c)] /= s[5];
-        ParallelFor(h, [&](int y, int) {
-            const auto* row = lab.ptr<cv::Vec3b>(y);
-            for (int x = 0; x < w; ++x) {
-                const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
-                const std::int32_t own = label[i];
-                std::int32_t candidates[9];
-                int n = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int xx = x + dx, yy = y + dy;
-                        if (xx < 0 || yy < 0 || xx >= w || yy >= h)
-                            continue;
-                        const std::int32_t l = label[std::size_t(yy) * std::size_t(w) + std::size_t(xx)];
-                        if (std::find(candidates, candidates + n, l) == candidates + n)
-                            candidates[n++] = l;
+        for (int y0 = 0; y0 < h; y0 += kBand) {
+            lab = LabRows(argb, area, y0, std::min(h, y0 + kBand));
+            ParallelFor(std::min(h, y0 + kBand) - y0, [&](int k, int) {
+                const int y = y0 + k;
+                const auto* row = lab.ptr<cv::Vec3b>(k);
+                auto& changed = changes[std::size_t(y)];
+                changed.clear();
+                for (int x = 0; x < w; ++x) {
+                    const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+                    const std::int32_t own = label[i];
+                    std::int32_t candidates[9];
+                    int n = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int xx = x + dx, yy = y + dy;
+                            if (xx < 0 || yy < 0 || xx >= w || yy >= h)
+                                continue;
+                            const std::int32_t l = label[std::size_t(yy) * std::size_t(w) + std::size_t(xx)];
+                            if (std::find(candidates, candidates + n, l) == candidates + n)
+                                candidates[n++] = l;
+                        }
+                    if (n == 1)
+                        continue;
+                    const auto cost = [&](std::int32_t l) {
+                        const auto& s = sum[std::size_t(l)];
+                        const double d0 = row[x][0] - s[0], d1 = row[x][1] - s[1], d2 = row[x][2] - s[2];
+                        const double dx = x - s[3], dy = y - s[4];
+                        return d0 * d0 + d1 * d1 + d2 * d2 + spatial * (dx * dx + dy * dy);
+                    };
+                    std::int32_t best = own;
+                    double bestCost = cost(own);
+                    for (int k = 0; k < n; ++k) {
+                        const double c = cost(candidates[k]);
+                        if (c < bestCost || (c == bestCost && candidates[k] < best)) {
+                            best = candidates[k];
+                            bestCost = c;
+                        }
                     }
-                if (n == 1) {
-                    next[i] = own;
-                    continue;
+                    if (best != own)
+                        changed.emplace_back(x, best);
                 }
-                const auto cost = [&](std::int32_t l) {
-                    const auto& s = sum[std::size_t(l)];
-                    const double d0 = row[x][0] - s[0], d1 = row[x][1] - s[1], d2 = row[x][2] - s[2];
-                    const double dx = x - s[3], dy = y - s[4];
-                    return d0 * d0 + d1 * d1 + d2 * d2 + spatial * (dx * dx + dy * dy);
-                };
-                std::int32_t best = own;
-                double bestCost = cost(own);
-                for (int k = 0; k < n; ++k) {
-                    const double c = cost(candidates[k]);
-                    if (c < bestCost || (c == bestCost && candidates[k] < best)) {
-                        best = candidates[k];
-                        bestCost = c;
-                    }
-                }
-                next[i] = best;
-            }
-        });
-        label.swap(next);
+            });
+        }
+        for (int y = 0; y < h; ++y)
+            for (const auto& [x, l] : changes[std::size_t(y)])
+                label[std::size_t(y) * std::size_t(w) + std::size_t(x)] = l;
     }
 }
 
@@ -160,7 +196,7 @@ SuperpixelResult ComputeSuperpixels(const QImage& picture, const QRect& area, co
 
     SuperpixelResult result;
     const int w = area.width(), h = area.height();
-    const cv::Mat lab = LabPicture(picture, area);
+    cv::Mat lab = LabPicture(picture, area);
     if (stopped())
         return {};
 
@@ -171,6 +207,8 @@ SuperpixelResult ComputeSuperpixels(const QImage& picture, const QRect& area, co
         cv::resize(lab, work,
                    cv::Size(std::max(1, int(std::lround(w * scale))), std::max(1, int(std::lround(h * scale)))), 0, 0,
                    cv::INTER_AREA);
+    if (scale < 1.0)
+        lab.release(); // the borders are settled from Lab rows made again a band at a time
     const int ww = work.cols, wh = work.rows;
     const int regionSize = std::max(4, int(std::lround(std::sqrt(double(ww) * double(wh) / double(superpixels)))));
 
@@ -220,24 +258,29 @@ SuperpixelResult ComputeSuperpixels(const QImage& picture, const QRect& area, co
         return {};
 
     cv::Mat cropped = labels(cv::Rect(ox, oy, ww, wh)).clone();
+    labels.release();
+    padded.release();
+    if (scale < 1.0)
+        work.release();
     cv::max(cropped, 0, cropped);
-    if (scale < 1.0) {
-        cv::Mat full;
-        cv::resize(cropped, full, cv::Size(w, h), 0, 0, cv::INTER_NEAREST);
-        cropped = full;
-    }
     result.Labels.Width = w;
     result.Labels.Height = h;
     result.Labels.Label.resize(std::size_t(w) * std::size_t(h));
-    for (int y = 0; y < h; ++y) {
-        const auto* row = cropped.ptr<int>(y);
-        std::copy(row, row + w, result.Labels.Label.begin() + std::ptrdiff_t(y) * w);
-    }
+    // The labels are written straight into the result (a Mat over its memory, of the size and
+    // type the resize makes, so OpenCV keeps it).
+    cv::Mat full(h, w, CV_32SC1, result.Labels.Label.data());
+    if (scale < 1.0)
+        cv::resize(cropped, full, cv::Size(w, h), 0, 0, cv::INTER_NEAREST);
+    else
+        cropped.copyTo(full);
+    cropped.release();
+    CV_Assert(full.data == reinterpret_cast<uchar*>(result.Labels.Label.data()));
     double maxLabel = 0;
-    cv::minMaxLoc(cropped, nullptr, &maxLabel);
+    cv::minMaxLoc(full, nullptr, &maxLabel);
     result.Labels.Count = int(maxLabel) + 1;
     if (scale < 1.0 && !stopped())
-        RefineBorders(result.Labels.Label, result.Labels.Count, lab, std::max(0.01f, c), regionSize / scale, 2);
+        RefineBorders(result.Labels.Label, result.Labels.Count, picture.convertToFormat(QImage::Format_ARGB32), area,
+                      std::max(0.01f, c), regionSize / scale, 2);
     return result;
 }
 

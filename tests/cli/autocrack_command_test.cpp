@@ -2,6 +2,7 @@
 #include "cli_test_support.h"
 #include "project/project_folder.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -78,6 +79,24 @@ TEST_F(AutocrackCommand, BadInputChangesNothing)
     const CommandResult r = Cli({"autocrack", bare, "--regions", "10"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("source picture"))) << r.err.toStdString();
+}
+
+// A run writes the same network, preview and report as before (the report's timings aside).
+TEST_F(AutocrackCommand, ARunWritesWhatItWroteBefore)
+{
+    MakeProject();
+    const QString preview = tmp.filePath(QStringLiteral("preview.png"));
+    const CommandResult r =
+        Cli({"autocrack", dir, "--regions", "40", "--seed", "3", "--keep-lines", "--preview", preview});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QStringList report = r.out.split(QLatin1Char('\n'));
+    report.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("seconds:")); });
+    const auto digest = [](const QByteArray& bytes) {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16).toStdString();
+    };
+    EXPECT_EQ(digest(report.join(QLatin1Char('\n')).toUtf8()), "5fd559485eace617") << r.out.toStdString();
+    EXPECT_EQ(digest(ReadAll(file(kVectorFileName))), "e9dcdd0a3a3edae7");
+    EXPECT_EQ(digest(ReadAll(preview)), "ab2f657f787f9776");
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+
 #include <cmath>
 #include <limits>
 
@@ -282,6 +284,77 @@ TEST(AutoCrack, EveryPieceIsOneRegionAroundStraightBorders)
             EXPECT_EQ(net.RegionCount(), plan->Pieces.Count);
             EXPECT_LT(MeasureRegionFit(picture, net, area).Unassigned, 1e-9);
         }
+    }
+}
+
+// What a run plans and how its regions fit the picture, as a digest: the pieces, the lines'
+// points, the fit of the applied network.
+QByteArray PlanDigest(const QImage& picture, const AutoCrackParams& params, const CrackNetwork& start)
+{
+    const auto plan = PlanAutoCrack(picture, start, params);
+    if (!plan)
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto add = [&](const void* data, std::size_t size) {
+        hash.addData(QByteArrayView(static_cast<const char*>(data), qsizetype(size)));
+    };
+    add(&plan->Pieces.Count, sizeof(int));
+    add(plan->Pieces.Label.data(), plan->Pieces.Label.size() * sizeof(std::int32_t));
+    for (const TcrackPathA& p : plan->Paths) {
+        add(&p.ct, sizeof(p.ct));
+        for (int k = 0; k < p.ct; ++k) {
+            add(&p.pn[k].P.x, sizeof(float));
+            add(&p.pn[k].P.y, sizeof(float));
+            add(&p.pn[k].Angle, sizeof(float));
+        }
+    }
+    CrackNetwork net = start;
+    QStringList listing;
+    ApplyAutoCrack(net, *plan, listing);
+    const RegionFit fit = MeasureRegionFit(picture, net, plan->Area);
+    add(&fit.Unassigned, sizeof(double));
+    add(&fit.ColourDistance, sizeof(double));
+    return hash.result().toHex().left(16);
+}
+
+// The lines a run plans stay the same from one version to the next (a picture large enough to be
+// cut at a smaller scale and settled again at full size; kept lines; another method; pictures in
+// other formats with the same pixels).
+TEST(AutoCrack, RunsPlanTheSameLinesAsBefore)
+{
+    const QImage picture = ShapesPicture(1100, 900, 3);
+    CrackNetwork lined = Fresh(picture);
+    Tooline line;
+    line.LineType = TLineType::LTpolyline;
+    for (const TPointF p : {TPointF {20.0f, 310.3f}, TPointF {500.0f, 460.7f}, TPointF {1080.0f, 330.0f}})
+        line.AddCtrlPoint(p, kSmoothPointType);
+    AddPolylineAsPaths(lined, line);
+    TrimAll(lined);
+    struct Case {
+        const char* name;
+        QImage picture;
+        int regions;
+        bool keepLines;
+        SuperpixelMethod method;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"slic", picture, 60, false, SuperpixelMethod::SLIC, "a22f06f43220c9db"},
+        {"kept lines", picture, 90, true, SuperpixelMethod::SLIC, "29e26b6841417d77"},
+        {"seeds", picture, 45, false, SuperpixelMethod::SEEDS, "5908c9523083e6b4"},
+        {"rgb32", picture.convertToFormat(QImage::Format_RGB32), 60, false, SuperpixelMethod::SLIC, "a22f06f43220c9db"},
+        {"rgb888", picture.convertToFormat(QImage::Format_RGB888), 60, false, SuperpixelMethod::SLIC,
+         "a22f06f43220c9db"},
+    };
+    for (const Case& c : cases) {
+        AutoCrackParams params;
+        params.Regions = c.regions;
+        params.KeepLines = c.keepLines;
+        params.Method = c.method;
+        params.Seed = 7;
+        EXPECT_EQ(PlanDigest(c.picture, params, c.keepLines ? lined : Fresh(picture)).toStdString(),
+                  std::string(c.digest))
+            << c.name;
     }
 }
 

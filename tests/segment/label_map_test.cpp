@@ -102,5 +102,48 @@ TEST(LabelMap, EnclosedPiecesJoinTheirSurroundingPiece)
     EXPECT_EQ(AbsorbEnclosedPieces(m, {}), 0);
 }
 
+// Colours read in place from picture words (with a stride wider than the map) merge exactly as
+// the same colours given as bytes, with and without zones.
+TEST(LabelMap, ColoursReadInPlaceMergeLikeColourBytes)
+{
+    const int w = 37, h = 23, stride = 41;
+    std::uint32_t state = 12345;
+    const auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    LabelMap start;
+    start.Width = w;
+    start.Height = h;
+    for (int i = 0; i < w * h; ++i) // blocks of 5 x 4 with some noise
+        start.Label.push_back((i % w) / 5 + 8 * ((i / w) / 4) + (next() % 17 == 0 ? 1 : 0));
+    start.Count = 8 * 6 + 1;
+    std::vector<std::uint32_t> words(std::size_t(stride) * std::size_t(h));
+    PieceColours bytes;
+    bytes.Width = w;
+    bytes.Height = h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t word = 0xFF000000u | (next() >> 8);
+            words[std::size_t(y) * std::size_t(stride) + std::size_t(x)] = word;
+            bytes.Pixels.push_back(std::uint8_t(word >> 16));
+            bytes.Pixels.push_back(std::uint8_t(word >> 8));
+            bytes.Pixels.push_back(std::uint8_t(word));
+        }
+    PieceColours view;
+    view.Width = w;
+    view.Height = h;
+    view.Words = words.data();
+    view.Stride = stride;
+    ZoneMap zones;
+    for (int i = 0; i < w * h; ++i)
+        zones.push_back((i % w) < 18 ? 0 : 1);
+    for (const ZoneMap& z : {ZoneMap {}, zones})
+        for (int target : {3, 12}) {
+            LabelMap a = start, b = start;
+            CleanPieces(a, bytes, z, 6, target);
+            CleanPieces(b, view, z, 6, target);
+            EXPECT_EQ(a.Count, b.Count);
+            EXPECT_EQ(a.Label, b.Label);
+        }
+}
+
 } // namespace
 } // namespace tess
