@@ -78,7 +78,10 @@ int RunPhotoMosaic(const QStringList& args, std::FILE* out)
         PictureFormatOf(outName); // a bad name is refused before the render costs any work
 
     Document doc;
-    LoadProject(doc, cl.positional[0], kLoadReadyAndMosaic);
+    // The ready picture alone: the mosaic picture is made once the photos are chosen and the
+    // ready picture is let go, so that the two never take memory at once.
+    LoadProject(doc, cl.positional[0], ProjectLoadParts{false, true, false});
+    const QSize size(doc.Prjcfg.WidthPx, doc.Prjcfg.HeightPx);
     const PhotoLibContent library = ReadPhotoLib(cl.value(QStringLiteral("lib")));
     CheckPhotoLibReady(library);
 
@@ -106,6 +109,10 @@ int RunPhotoMosaic(const QStringList& args, std::FILE* out)
     for (int k = first; k <= last; ++k)
         jobs.push_back({k, doc.Network.CrackRegions[std::size_t(k)].pn});
     TPhotoMosaicRunControl control;
+    control.Planned = [&] {
+        doc.SrcReadyBitmap = QImage();
+        doc.MosaicBitmap = NewMosaicPicture(size.width(), size.height());
+    };
     control.Rendered = [&](RegionRender& r) {
         const int k = r.Work.RegionIndex;
         if (r.Piece)
@@ -119,7 +126,7 @@ int RunPhotoMosaic(const QStringList& args, std::FILE* out)
         else
             Print(out, QStringLiteral("region %1 skipped: no photo sample is large enough for it\n").arg(k));
     };
-    const TPhotoMosaicSummary summary = RenderPhotoMosaic(jobs, doc.SrcReadyBitmap, library, doc.MosaicBitmap.size(), params, control);
+    const TPhotoMosaicSummary summary = RenderPhotoMosaic(jobs, doc.SrcReadyBitmap, library, size, params, control);
     for (const QString& line : SummaryLines(summary, params.MaxUses))
         Print(out, line + QLatin1Char('\n'));
     // A region left white is a failed render: nothing is written, and the photos are named.

@@ -45,6 +45,42 @@ std::span<const TPattern> SearchTurns(const TRegionWork& w, MatchColourSpace spa
 
 QPointF CentreOf(const TRectF& b) { return {(double(b.Left) + b.Right) / 2.0, (double(b.Top) + b.Bottom) / 2.0}; }
 
+// A region prepared for its piece before the source is let go: its work holds the chosen turn's
+// sample alone (none without a choice), LastCount the last turn's Count.
+struct KeptRegion {
+    TRegionWork Work;
+    QStringList Log;
+    std::int32_t LastCount = 0;
+};
+
+KeptRegion KeepRegion(const TRegionJob& job, const QImage& source, int sampleSize, const std::optional<PhotoChoice>& choice)
+{
+    KeptRegion k;
+    k.Work = PrepareRegion(job.Index, job.Outline, source, sampleSize, k.Log, false);
+    if (k.Work.TurnSamples.empty())
+        return k;
+    k.LastCount = k.Work.CurrentSample().Count;
+    std::vector<TPattern> turns;
+    if (choice)
+        turns.push_back(k.Work.TurnSamples.at(std::size_t(choice->Turn)));
+    k.Work.TurnSamples = std::move(turns);
+    return k;
+}
+
+// The kept region as the work of a render: six turns again, the chosen one in its place.
+void RestoreRegion(KeptRegion& k, const std::optional<PhotoChoice>& choice, RegionRender& r)
+{
+    r.Work = std::move(k.Work);
+    r.Log = std::move(k.Log);
+    if (!r.Work.Valid)
+        return;
+    std::vector<TPattern> turns(kTurnCount);
+    if (choice)
+        turns[std::size_t(choice->Turn)] = r.Work.TurnSamples.at(0);
+    turns.back().Count = k.LastCount;
+    r.Work.TurnSamples = std::move(turns);
+}
+
 } // namespace
 
 double ChoiceColourError(const TPattern& a, const TPattern& b, const TMatchResult& match)
@@ -254,6 +290,24 @@ TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QI
     ParallelForOptions loop;
     loop.Threads = threads;
 
+    // With Planned, what the pieces need of each region is kept while the source is still there.
+    std::vector<KeptRegion> kept;
+    if (control.Planned) {
+        kept.resize(std::size_t(n));
+        ParallelFor(
+            n,
+            [&](int i, int) {
+                if (!Stopped(control))
+                    kept[std::size_t(i)] = KeepRegion(jobs[std::size_t(i)], source, params.RegionSampleSize, chosen[std::size_t(i)]);
+            },
+            loop);
+        if (Stopped(control)) {
+            summary.Cancelled = true;
+            return summary;
+        }
+        control.Planned();
+    }
+
     // The pieces, a batch of regions at a time over the threads, handed over in order.
     std::vector<int> shown(static_cast<std::size_t>(photoCount), 0);
     double errorSum = 0;
@@ -271,7 +325,10 @@ TPhotoMosaicSummary RenderPhotoMosaic(std::span<const TRegionJob> jobs, const QI
                 const int i = start + j;
                 const TRegionJob& job = jobs[std::size_t(i)];
                 RegionRender& r = renders[std::size_t(j)];
-                r.Work = PrepareRegion(job.Index, job.Outline, source, params.RegionSampleSize, r.Log);
+                if (kept.empty())
+                    r.Work = PrepareRegion(job.Index, job.Outline, source, params.RegionSampleSize, r.Log);
+                else
+                    RestoreRegion(kept[std::size_t(i)], chosen[std::size_t(i)], r);
                 if (!r.Work.Valid || r.Work.CurrentSample().Count <= 0)
                     return;
                 if (!chosen[std::size_t(i)]) {

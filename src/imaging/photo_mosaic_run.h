@@ -48,6 +48,13 @@ struct TPhotoMosaicRunControl {
     std::function<void(int done, int total)> Searched;
     // Called on the calling thread for every region, in the order of the jobs.
     std::function<void(RegionRender& render)> Rendered;
+    // Optional: called on the calling thread once the photos are chosen, before the first piece is
+    // cut; from then on the run no longer reads the source, which the caller may release here (and
+    // make its mosaic picture in its place). What the pieces need of each region is kept before
+    // the call, one turned sample a region: the RegionRender then handed to Rendered holds no
+    // display previews, and of Work.TurnSamples only the chosen turn's sample and the last turn's
+    // Count (the rest blank). Choices, pieces, log lines and summary are those of a run without it.
+    std::function<void()> Planned;
 };
 
 struct TPhotoMosaicSummary {

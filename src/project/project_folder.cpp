@@ -116,10 +116,8 @@ ProjectLoadReport LoadProject(Document& doc, const QString& folder, const Projec
     }
 
     QImage mosaic;
-    if (parts.Mosaic) {
-        mosaic = QImage(W, H, QImage::Format_ARGB32);
-        mosaic.fill(Qt::transparent);
-    }
+    if (parts.Mosaic)
+        mosaic = NewMosaicPicture(W, H);
 
     // Commit.
     doc.Prjcfg = cfg;
@@ -143,6 +141,13 @@ ProjectLoadReport LoadProject(Document& doc, const QString& folder, const Projec
     doc.ProjectReady = true;
     doc.MarkSaved();
     return report;
+}
+
+QImage NewMosaicPicture(int width, int height)
+{
+    QImage mosaic(width, height, QImage::Format_ARGB32);
+    mosaic.fill(Qt::transparent);
+    return mosaic;
 }
 
 void LoadProjectRecordAndNetwork(Document& doc, const QString& folder)

@@ -2,6 +2,7 @@
 // The project folder: its fixed file names, the whole-project save and load, and the parts of a
 // load and save that the command line uses on the configuration record and the crack network.
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,9 @@ inline constexpr ProjectLoadParts kLoadNoPictures{false, false, false};
 inline constexpr ProjectLoadParts kLoadReadyAndMosaic{false, true, true};
 
 ProjectLoadReport LoadProject(Document& doc, const QString& folder, const ProjectLoadParts& parts = {});
+
+// The mosaic picture a load makes (ProjectLoadParts::Mosaic): transparent, width x height.
+QImage NewMosaicPicture(int width, int height);
 
 // Loads "Prjcfg.dat" (which must exist) and "vector.VLdata" (when present) of `folder` into `doc`:
 // the record is read and checked first, the network is reset to the project's border paths and

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace tess {
 namespace {
@@ -304,6 +305,67 @@ TEST(PhotoMosaicRun, MissingPhotosAreNamed)
     const TPhotoMosaicSummary s = RenderPhotoMosaic(jobs, Source(), set.library, QSize(kWidth, kHeight), params);
     EXPECT_EQ(s.UndrawnRegions, most->second);
     EXPECT_EQ(s.MissingPhotos, QStringList{gone});
+}
+
+// A run that lets its source go once the photos are chosen (Planned) draws the same pieces, hands
+// over the same choices, log lines and counts, and sums up the same, whatever the variety limits,
+// the colour adjustment or a region too thin to draw.
+TEST(PhotoMosaicRun, SourceReleasedAfterPlanningChangesNothing)
+{
+    const std::vector<TRegionJob> all = GridJobs();
+    std::vector<TRegionJob> jobs(all.begin() + 90, all.begin() + 150); // the dark part included
+    jobs.insert(jobs.begin() + 5, TRegionJob{999, {{10, 10}, {400, 10.5f}, {10, 10.5f}, {10, 10}}});
+    struct Run {
+        TPhotoMosaicSummary summary;
+        QImage mosaic;
+        std::vector<std::optional<PhotoChoice>> choices;
+        std::vector<QStringList> logs;
+        std::vector<std::tuple<int, bool, int>> works; // index, valid, last turn's count
+        bool released = false;
+    };
+    const auto render = [&](const PhotoMosaicParams& params, bool release) {
+        Run run;
+        run.mosaic = QImage(kWidth, kHeight, QImage::Format_ARGB32);
+        run.mosaic.fill(0);
+        QImage source = Source();
+        TPhotoMosaicRunControl control;
+        control.Threads = 3;
+        if (release)
+            control.Planned = [&] {
+                source = QImage();
+                run.released = run.choices.empty();
+            };
+        control.Rendered = [&](RegionRender& r) {
+            run.choices.push_back(r.Choice);
+            run.logs.push_back(r.Log);
+            run.works.emplace_back(r.Work.RegionIndex, r.Work.Valid, r.Work.Valid ? r.Work.CurrentSample().Count : -1);
+            if (r.Piece)
+                DrawPhotoPiece(run.mosaic, *r.Piece);
+        };
+        run.summary = RenderPhotoMosaic(jobs, source, Photos().library, run.mosaic.size(), params, control);
+        return run;
+    };
+    PhotoMosaicParams unlimited, limited;
+    unlimited.Adjust = 0.6;
+    limited.MaxUses = 2;
+    limited.MinDistance = 150;
+    for (const PhotoMosaicParams& params : {unlimited, limited}) {
+        const Run kept = render(params, false), released = render(params, true);
+        EXPECT_TRUE(released.released);
+        ASSERT_EQ(released.choices.size(), jobs.size());
+        EXPECT_FALSE(std::get<1>(released.works[5])); // the thin region
+        EXPECT_EQ(released.choices, kept.choices);
+        EXPECT_EQ(released.logs, kept.logs);
+        EXPECT_EQ(released.works, kept.works);
+        EXPECT_TRUE(released.mosaic == kept.mosaic);
+        EXPECT_EQ(released.summary.Regions, kept.summary.Regions);
+        EXPECT_EQ(released.summary.DistinctPhotos, kept.summary.DistinctPhotos);
+        EXPECT_EQ(released.summary.LargestRepeat, kept.summary.LargestRepeat);
+        EXPECT_EQ(released.summary.LargestRepeatPhoto, kept.summary.LargestRepeatPhoto);
+        EXPECT_EQ(released.summary.MaxUses, kept.summary.MaxUses);
+        EXPECT_EQ(released.summary.MeanColourError, kept.summary.MeanColourError);
+        EXPECT_EQ(SummaryLines(released.summary, params.MaxUses), SummaryLines(kept.summary, params.MaxUses));
+    }
 }
 
 } // namespace
