@@ -1,5 +1,7 @@
 #include "tiles/band_packer.h"
 
+#include "tiles/cut_boxes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,29 +28,6 @@ Vec Unit(Vec v)
     const double len = Length(v);
     return len > 1e-12 ? (1.0 / len) * v : Vec{};
 }
-
-Polygon PolyLoop(const Poly& p)
-{
-    Polygon loop;
-    for (int i = 0; i < p.n; ++i)
-        loop.push_back({p.v[size_t(i)].x, p.v[size_t(i)].y});
-    return loop;
-}
-
-struct Box {
-    double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
-    explicit Box(const Polygons& ps)
-    {
-        for (const Polygon& p : ps)
-            for (const PointD& q : p) {
-                x0 = std::min(x0, q.x);
-                y0 = std::min(y0, q.y);
-                x1 = std::max(x1, q.x);
-                y1 = std::max(y1, q.y);
-            }
-    }
-    bool Meets(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
-};
 
 // A closed loop walked by arc length (positions past the end wrap around).
 class Walk {
@@ -160,7 +139,7 @@ public:
 private:
     struct Grown {
         Polygons poly;
-        Box box;
+        CutBox box;
     };
 
     bool Stopped()
@@ -334,7 +313,7 @@ private:
     Polygons Cut(const Polygons& free, const Polygon& q) const
     {
         Polygons cut = Intersect(free, {q});
-        const Box box({q});
+        const CutBox box = BoxOf({q});
         Polygons near;
         for (const Grown& gr : rowGrown_)
             if (gr.box.Meets(box))
@@ -347,7 +326,7 @@ private:
         if (kept.empty())
             return;
         Polygons grown = OffsetMitred(kept, g_);
-        Box box(grown);
+        const CutBox box = BoxOf(grown);
         rowGrown_.push_back({std::move(grown), box});
     }
 

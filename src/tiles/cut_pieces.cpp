@@ -1,5 +1,6 @@
 #include "tiles/cut_pieces.h"
 
+#include "tiles/cut_boxes.h"
 #include "tiles/filler_shapes.h"
 
 #include <algorithm>
@@ -23,29 +24,9 @@ constexpr double kMinKeptArea = 1.0;
 // rounding of 32-bit world coordinates (about 1e-4 units here), far below anything one can see.
 constexpr double kPartSeam = 0.04;
 
-Polygon PolyLoop(const Poly& p)
-{
-    Polygon loop;
-    for (int i = 0; i < p.n; ++i)
-        loop.push_back({p.v[size_t(i)].x, p.v[size_t(i)].y});
-    return loop;
-}
-
-struct Box {
-    double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
-    void Add(double x, double y)
-    {
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x);
-        y1 = std::max(y1, y);
-    }
-    bool Meets(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
-};
-
 // Area of a convex polygon cut to a box (Sutherland-Hodgman): a bound on its overlap with anything
 // inside the box.
-double BoxedArea(const Poly& p, const Box& b)
+double BoxedArea(const Poly& p, const CutBox& b)
 {
     std::vector<Vec> poly(p.v.begin(), p.v.begin() + p.n), next;
     auto clip = [&](auto inside, auto cross) {
@@ -70,15 +51,6 @@ double BoxedArea(const Poly& p, const Box& b)
     for (size_t i = 0; i < poly.size(); ++i)
         a2 += Cross(poly[i], poly[(i + 1) % poly.size()]);
     return std::fabs(a2) / 2.0;
-}
-
-Box BoxOf(const Polygons& ps)
-{
-    Box b;
-    for (const Polygon& p : ps)
-        for (const PointD& q : p)
-            b.Add(q.x, q.y);
-    return b;
 }
 
 } // namespace
@@ -126,7 +98,7 @@ CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, 
     // The places as polygons with their boxes, made once.
     struct Place {
         Poly poly;
-        Box box;
+        CutBox box;
     };
     std::vector<Place> placed;
     placed.reserve(places.size());
@@ -149,7 +121,7 @@ CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, 
     };
 
     std::vector<Polygons> parts = Components(left);
-    std::vector<Box> partBoxes;
+    std::vector<CutBox> partBoxes;
     for (const Polygons& part : parts)
         partBoxes.push_back(BoxOf(part));
 
@@ -185,7 +157,7 @@ CutResult CutToRoom(const Polygons& room, const std::vector<PlacedTile>& whole, 
             const double floor = params.KeepOneIfEmpty && nothingYet ? std::max(bestSmall.Area, kMinKeptArea) : params.MinArea;
             if (partArea < floor)
                 continue;
-            const Box box = BoxOf(part);
+            const CutBox box = BoxOf(part);
             // The candidates: the stations near the part, and a small lattice turned like the
             // station nearest to it, started at its corner (so a pocket between rows gets a tile
             // laid square into it).

@@ -1,5 +1,6 @@
 #include "tiles/sliver_absorb.h"
 
+#include "tiles/cut_boxes.h"
 #include "tiles/filler_shapes.h"
 
 #include <algorithm>
@@ -18,34 +19,9 @@ constexpr int kRounds = 3;
 // Cut pieces are tried moved this many spacings (and twice as far) along their tile's axes.
 constexpr double kGrowStep = 1.0;
 
-Polygon PolyLoop(const Poly& p)
+CutBox BoxOf(const Polygons& ps)
 {
-    Polygon loop;
-    for (int i = 0; i < p.n; ++i)
-        loop.push_back({p.v[size_t(i)].x, p.v[size_t(i)].y});
-    return loop;
-}
-
-struct Box {
-    double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
-    void Add(const Polygons& ps)
-    {
-        for (const Polygon& p : ps)
-            for (const PointD& q : p) {
-                x0 = std::min(x0, q.x);
-                y0 = std::min(y0, q.y);
-                x1 = std::max(x1, q.x);
-                y1 = std::max(y1, q.y);
-            }
-    }
-    Box Grown(double d) const { return {x0 - d, y0 - d, x1 + d, y1 + d}; }
-    bool Meets(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
-    Polygon Loop() const { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
-};
-
-Box BoxOf(const Polygons& ps)
-{
-    Box b;
+    CutBox b;
     b.Add(ps);
     return b;
 }
@@ -62,7 +38,7 @@ Vec Centroid(const Polygons& ps)
             y += (u.y + v.y) * c;
         }
     if (std::fabs(a) < 1e-12) {
-        const Box b = BoxOf(ps);
+        const CutBox b = BoxOf(ps);
         return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
     }
     return {x / (3 * a), y / (3 * a)};
@@ -83,7 +59,7 @@ int AbsorbRound(const Polygons& room, const std::vector<PlacedTile>& whole, std:
     const double reach = std::hypot(b.hi.x - b.lo.x, b.hi.y - b.lo.y) + 2 * g;
 
     Polygons wholeLoops;
-    std::vector<Box> wholeBoxes;
+    std::vector<CutBox> wholeBoxes;
     for (const PlacedTile& t : whole) {
         wholeLoops.push_back(PolyLoop(t.poly));
         wholeBoxes.push_back(BoxOf({wholeLoops.back()}));
@@ -100,7 +76,7 @@ int AbsorbRound(const Polygons& room, const std::vector<PlacedTile>& whole, std:
 
     int replaced = 0;
     for (const Polygons& sliver : slivers) {
-        const Box sb = BoxOf(sliver);
+        const CutBox sb = BoxOf(sliver);
         const Vec sc = Centroid(sliver);
         // The pieces beside the sliver, nearest first.
         std::vector<std::pair<double, size_t>> near;
@@ -112,7 +88,7 @@ int AbsorbRound(const Polygons& room, const std::vector<PlacedTile>& whole, std:
             (void)dist;
             const CutPiece& q = pieces[i];
             // What the room and every other piece leave around the piece and the sliver.
-            Box zone = BoxOf({q.Outline});
+            CutBox zone = BoxOf({q.Outline});
             zone.Add(sliver);
             zone = zone.Grown(reach);
             Polygons others;
@@ -174,7 +150,7 @@ int GrowRound(const Polygons& room, const std::vector<PlacedTile>& whole, std::v
     const Poly& b = params.Base;
     const double reach = std::max(b.hi.x - b.lo.x, b.hi.y - b.lo.y) / 2 + 2 * g;
     Polygons wholeLoops;
-    std::vector<Box> wholeBoxes;
+    std::vector<CutBox> wholeBoxes;
     for (const PlacedTile& t : whole) {
         wholeLoops.push_back(PolyLoop(t.poly));
         wholeBoxes.push_back(BoxOf({wholeLoops.back()}));
@@ -183,7 +159,7 @@ int GrowRound(const Polygons& room, const std::vector<PlacedTile>& whole, std::v
     Polygons all = wholeLoops;
     for (const CutPiece& p : pieces)
         all.push_back(p.Outline);
-    std::vector<Box> leftBoxes;
+    std::vector<CutBox> leftBoxes;
     for (const Polygons& part : Components(Subtract(room, OffsetMitred(all, g))))
         if (Area(part) >= kMinGain * tileArea / 4)
             leftBoxes.push_back(BoxOf(part));
@@ -191,10 +167,10 @@ int GrowRound(const Polygons& room, const std::vector<PlacedTile>& whole, std::v
     const size_t count = pieces.size();
     for (size_t i = 0; i < count; ++i) {
         const CutPiece q = pieces[i];
-        const Box own = BoxOf({q.Outline}).Grown(2 * g);
-        if (std::none_of(leftBoxes.begin(), leftBoxes.end(), [&](const Box& l) { return l.Meets(own); }))
+        const CutBox own = BoxOf({q.Outline}).Grown(2 * g);
+        if (std::none_of(leftBoxes.begin(), leftBoxes.end(), [&](const CutBox& l) { return l.Meets(own); }))
             continue;
-        const Box zone = BoxOf({PolyLoop(Placed(b, q.Frame.centre, q.Frame.angle))}).Grown(reach);
+        const CutBox zone = BoxOf({PolyLoop(Placed(b, q.Frame.centre, q.Frame.angle))}).Grown(reach);
         Polygons others;
         for (size_t w = 0; w < wholeLoops.size(); ++w)
             if (wholeBoxes[w].Meets(zone))

@@ -1,0 +1,51 @@
+#pragma once
+// Small helpers shared by the cutting passes of the filler (cut pieces, rows of cut tiles, sliver
+// absorbing): a convex piece as a clipping loop, and axis-aligned boxes that rule out pairs of
+// polygons before any clipping is asked for.
+
+#include "geometry/polygon_clip.h"
+#include "tiles/fill_geometry.h"
+
+#include <algorithm>
+
+namespace tess::fill {
+
+// The convex piece's corners as a loop for the clipping functions.
+inline Polygon PolyLoop(const Poly& p)
+{
+    Polygon loop;
+    for (int i = 0; i < p.n; ++i)
+        loop.push_back({p.v[size_t(i)].x, p.v[size_t(i)].y});
+    return loop;
+}
+
+// An axis-aligned box; empty (meeting nothing) until a point is added.
+struct CutBox {
+    double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
+
+    void Add(double x, double y)
+    {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    void Add(const Polygons& ps)
+    {
+        for (const Polygon& p : ps)
+            for (const PointD& q : p)
+                Add(q.x, q.y);
+    }
+    CutBox Grown(double d) const { return {x0 - d, y0 - d, x1 + d, y1 + d}; }
+    bool Meets(const CutBox& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+    Polygon Loop() const { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+};
+
+inline CutBox BoxOf(const Polygons& ps)
+{
+    CutBox b;
+    b.Add(ps);
+    return b;
+}
+
+} // namespace tess::fill
