@@ -16,15 +16,8 @@ constexpr double kMinSliver = 1.0;
 constexpr double kMinGain = 0.01;
 // Rounds of absorbing at most.
 constexpr int kRounds = 3;
-// Cut pieces are tried moved this many spacings (and twice as far) along their tile's axes.
+// Cut pieces are tried moved this many spacings along their tile's axes.
 constexpr double kGrowStep = 1.0;
-
-CutBox BoxOf(const Polygons& ps)
-{
-    CutBox b;
-    b.Add(ps);
-    return b;
-}
 
 Vec Centroid(const Polygons& ps)
 {
@@ -44,12 +37,72 @@ Vec Centroid(const Polygons& ps)
     return {x / (3 * a), y / (3 * a)};
 }
 
-} // namespace
+// The whole tiles as loops with their boxes, made once for every round.
+struct WholeTiles {
+    Polygons loops;
+    std::vector<CutBox> boxes;
 
-namespace {
+    explicit WholeTiles(const std::vector<PlacedTile>& whole)
+    {
+        for (const PlacedTile& t : whole) {
+            loops.push_back(PolyLoop(t.poly));
+            boxes.push_back(BoxOf({loops.back()}));
+        }
+    }
+};
 
-int AbsorbRound(const Polygons& room, const std::vector<PlacedTile>& whole, std::vector<CutPiece>& pieces,
-                const CutParams& params)
+// What the room leaves inside `zone` once every whole tile and every piece but piece `i` is kept
+// a spacing away.
+Polygons RoomAround(const Polygons& room, const WholeTiles& whole, const std::vector<CutPiece>& pieces, size_t i,
+                    const CutBox& zone, double g)
+{
+    Polygons others;
+    for (size_t w = 0; w < whole.loops.size(); ++w)
+        if (whole.boxes[w].Meets(zone))
+            others.push_back(whole.loops[w]);
+    for (size_t j = 0; j < pieces.size(); ++j)
+        if (j != i && BoxOf({pieces[j].Outline}).Meets(zone))
+            others.push_back(pieces[j].Outline);
+    Polygons avail = Intersect(room, {zone.Loop()});
+    if (!others.empty())
+        avail = Subtract(avail, OffsetMitred(others, g));
+    return avail;
+}
+
+// The best cut of piece q's tile moved by one of `shifts` into `avail`: its parts when they hold
+// at least kMinGain of a tile more than q, nothing otherwise.
+std::vector<CutPiece> BestRecut(const Polygons& avail, const CutPiece& q, const std::vector<Vec>& shifts,
+                                const CutParams& params, double tileArea)
+{
+    double bestKept = q.Area + kMinGain * tileArea;
+    std::vector<CutPiece> best;
+    for (const Vec& d : shifts) {
+        const TileFrame frame{q.Frame.centre + d, q.Frame.angle};
+        const Polygons cut = Intersect(avail, {PolyLoop(Placed(params.Base, frame.centre, frame.angle))});
+        if (Area(cut) <= bestKept)
+            continue;
+        std::vector<CutPiece> made;
+        SplitCut(cut, frame, tileArea, params.MinArea, made);
+        double kept = 0.0;
+        for (const CutPiece& m : made)
+            kept += m.Area;
+        if (kept > bestKept) {
+            bestKept = kept;
+            best = std::move(made);
+        }
+    }
+    return best;
+}
+
+// Piece i becomes the first part of `parts`; the other parts are added at the end.
+void ReplacePiece(std::vector<CutPiece>& pieces, size_t i, std::vector<CutPiece>& parts)
+{
+    pieces[i] = std::move(parts.front());
+    for (size_t m = 1; m < parts.size(); ++m)
+        pieces.push_back(std::move(parts[m]));
+}
+
+int AbsorbRound(const Polygons& room, const WholeTiles& whole, std::vector<CutPiece>& pieces, const CutParams& params)
 {
     if (pieces.empty())
         return 0;
@@ -58,13 +111,7 @@ int AbsorbRound(const Polygons& room, const std::vector<PlacedTile>& whole, std:
     const Poly& b = params.Base;
     const double reach = std::hypot(b.hi.x - b.lo.x, b.hi.y - b.lo.y) + 2 * g;
 
-    Polygons wholeLoops;
-    std::vector<CutBox> wholeBoxes;
-    for (const PlacedTile& t : whole) {
-        wholeLoops.push_back(PolyLoop(t.poly));
-        wholeBoxes.push_back(BoxOf({wholeLoops.back()}));
-    }
-    Polygons all = wholeLoops;
+    Polygons all = whole.loops;
     for (const CutPiece& p : pieces)
         all.push_back(p.Outline);
     std::vector<Polygons> slivers;
@@ -91,16 +138,7 @@ int AbsorbRound(const Polygons& room, const std::vector<PlacedTile>& whole, std:
             CutBox zone = BoxOf({q.Outline});
             zone.Add(sliver);
             zone = zone.Grown(reach);
-            Polygons others;
-            for (size_t w = 0; w < wholeLoops.size(); ++w)
-                if (wholeBoxes[w].Meets(zone))
-                    others.push_back(wholeLoops[w]);
-            for (size_t j = 0; j < pieces.size(); ++j)
-                if (j != i && BoxOf({pieces[j].Outline}).Meets(zone))
-                    others.push_back(pieces[j].Outline);
-            Polygons avail = Intersect(room, {zone.Loop()});
-            if (!others.empty())
-                avail = Subtract(avail, OffsetMitred(others, g));
+            const Polygons avail = RoomAround(room, whole, pieces, i, zone, g);
             // The piece's tile moved toward the sliver, along its own axes and straight at it.
             const double c = std::cos(q.Frame.angle), s = std::sin(q.Frame.angle);
             const Vec toward = sc - Centroid({q.Outline});
@@ -111,28 +149,10 @@ int AbsorbRound(const Polygons& room, const std::vector<PlacedTile>& whole, std:
                 shifts.push_back(Rotated({f * local.x, 0.0}, c, s));
                 shifts.push_back(Rotated({0.0, f * local.y}, c, s));
             }
-            double bestKept = q.Area + kMinGain * tileArea;
-            std::vector<CutPiece> best;
-            for (const Vec& d : shifts) {
-                const TileFrame frame{q.Frame.centre + d, q.Frame.angle};
-                const Polygons cut = Intersect(avail, {PolyLoop(Placed(b, frame.centre, frame.angle))});
-                if (Area(cut) <= bestKept)
-                    continue;
-                std::vector<CutPiece> made;
-                SplitCut(cut, frame, tileArea, params.MinArea, made);
-                double kept = 0.0;
-                for (const CutPiece& m : made)
-                    kept += m.Area;
-                if (kept > bestKept) {
-                    bestKept = kept;
-                    best = std::move(made);
-                }
-            }
+            std::vector<CutPiece> best = BestRecut(avail, q, shifts, params, tileArea);
             if (best.empty())
                 continue;
-            pieces[i] = std::move(best.front());
-            for (size_t m = 1; m < best.size(); ++m)
-                pieces.push_back(std::move(best[m]));
+            ReplacePiece(pieces, i, best);
             ++replaced;
             break;
         }
@@ -142,21 +162,14 @@ int AbsorbRound(const Polygons& room, const std::vector<PlacedTile>& whole, std:
 
 // Every cut piece whose tile, moved a little along its axes, would hold more of what the others
 // leave is cut again from there.
-int GrowRound(const Polygons& room, const std::vector<PlacedTile>& whole, std::vector<CutPiece>& pieces,
-              const CutParams& params)
+int GrowRound(const Polygons& room, const WholeTiles& whole, std::vector<CutPiece>& pieces, const CutParams& params)
 {
     const double g = params.Spacing;
     const double tileArea = PolyArea(params.Base);
     const Poly& b = params.Base;
     const double reach = std::max(b.hi.x - b.lo.x, b.hi.y - b.lo.y) / 2 + 2 * g;
-    Polygons wholeLoops;
-    std::vector<CutBox> wholeBoxes;
-    for (const PlacedTile& t : whole) {
-        wholeLoops.push_back(PolyLoop(t.poly));
-        wholeBoxes.push_back(BoxOf({wholeLoops.back()}));
-    }
     // Only pieces beside some room left (beyond the spacing from everything) can gain.
-    Polygons all = wholeLoops;
+    Polygons all = whole.loops;
     for (const CutPiece& p : pieces)
         all.push_back(p.Outline);
     std::vector<CutBox> leftBoxes;
@@ -171,40 +184,15 @@ int GrowRound(const Polygons& room, const std::vector<PlacedTile>& whole, std::v
         if (std::none_of(leftBoxes.begin(), leftBoxes.end(), [&](const CutBox& l) { return l.Meets(own); }))
             continue;
         const CutBox zone = BoxOf({PolyLoop(Placed(b, q.Frame.centre, q.Frame.angle))}).Grown(reach);
-        Polygons others;
-        for (size_t w = 0; w < wholeLoops.size(); ++w)
-            if (wholeBoxes[w].Meets(zone))
-                others.push_back(wholeLoops[w]);
-        for (size_t j = 0; j < pieces.size(); ++j)
-            if (j != i && BoxOf({pieces[j].Outline}).Meets(zone))
-                others.push_back(pieces[j].Outline);
-        Polygons avail = Intersect(room, {zone.Loop()});
-        if (!others.empty())
-            avail = Subtract(avail, OffsetMitred(others, g));
+        const Polygons avail = RoomAround(room, whole, pieces, i, zone, g);
         const double c = std::cos(q.Frame.angle), s = std::sin(q.Frame.angle);
-        double bestKept = q.Area + kMinGain * tileArea;
-        std::vector<CutPiece> best;
-        for (double step : {kGrowStep * g})
-            for (Vec dir : {Vec{1, 0}, Vec{-1, 0}, Vec{0, 1}, Vec{0, -1}}) {
-                const TileFrame frame{q.Frame.centre + Rotated(step * dir, c, s), q.Frame.angle};
-                const Polygons cut = Intersect(avail, {PolyLoop(Placed(b, frame.centre, frame.angle))});
-                if (Area(cut) <= bestKept)
-                    continue;
-                std::vector<CutPiece> made;
-                SplitCut(cut, frame, tileArea, params.MinArea, made);
-                double kept = 0.0;
-                for (const CutPiece& m : made)
-                    kept += m.Area;
-                if (kept > bestKept) {
-                    bestKept = kept;
-                    best = std::move(made);
-                }
-            }
+        std::vector<Vec> shifts;
+        for (Vec dir : {Vec{1, 0}, Vec{-1, 0}, Vec{0, 1}, Vec{0, -1}})
+            shifts.push_back(Rotated(kGrowStep * g * dir, c, s));
+        std::vector<CutPiece> best = BestRecut(avail, q, shifts, params, tileArea);
         if (best.empty())
             continue;
-        pieces[i] = std::move(best.front());
-        for (size_t m = 1; m < best.size(); ++m)
-            pieces.push_back(std::move(best[m]));
+        ReplacePiece(pieces, i, best);
         ++replaced;
     }
     return replaced;
@@ -216,14 +204,15 @@ int AbsorbSlivers(const Polygons& room, const std::vector<PlacedTile>& whole, st
                   const CutParams& params)
 {
     // A piece moved toward one sliver may leave another behind it: a few rounds.
+    const WholeTiles tiles(whole);
     int replaced = 0;
     for (int round = 0; round < kRounds; ++round) {
-        const int n = AbsorbRound(room, whole, pieces, params);
+        const int n = AbsorbRound(room, tiles, pieces, params);
         replaced += n;
         if (n == 0)
             break;
     }
-    replaced += GrowRound(room, whole, pieces, params);
+    replaced += GrowRound(room, tiles, pieces, params);
     return replaced;
 }
 
