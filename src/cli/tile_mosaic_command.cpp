@@ -92,8 +92,7 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
     messages << ReadColorsMessages(read);
     // The colours are read: the ready picture goes before the mosaic picture is made.
     doc.SrcReadyBitmap = QImage();
-    doc.MosaicBitmap = QImage(doc.Prjcfg.WidthPx, doc.Prjcfg.HeightPx, QImage::Format_ARGB32);
-    doc.MosaicBitmap.fill(Qt::transparent);
+    doc.MosaicBitmap = NewMosaicPicture(doc.Prjcfg.WidthPx, doc.Prjcfg.HeightPx);
     const ColorTables tables;
     RenderTileMosaic(tables, doc.Plan, library, dither, doc.MosaicBitmap, settings.CellPlanScale, NeighbourSearch::Grid,
                      match);

@@ -133,14 +133,9 @@ private:
     // next point is the path's other end (a straight two-point path), it is a junction that may lie
     // on the outline itself, where the inside test says nothing; the middle of the path is judged
     // instead.
-    static TPointF StartProbe(const TcrackEnd& e)
-    {
-        return PointsEqual(e.P1, e.Pn) ? TPointF{(e.P0.x + e.Pn.x) / 2, (e.P0.y + e.Pn.y) / 2} : e.P1;
-    }
-    static TPointF EndProbe(const TcrackEnd& e)
-    {
-        return PointsEqual(e.Pn1, e.P0) ? TPointF{(e.P0.x + e.Pn.x) / 2, (e.P0.y + e.Pn.y) / 2} : e.Pn1;
-    }
+    static TPointF Middle(const TcrackEnd& e) { return {(e.P0.x + e.Pn.x) / 2, (e.P0.y + e.Pn.y) / 2}; }
+    static TPointF StartProbe(const TcrackEnd& e) { return PointsEqual(e.P1, e.Pn) ? Middle(e) : e.P1; }
+    static TPointF EndProbe(const TcrackEnd& e) { return PointsEqual(e.Pn1, e.P0) ? Middle(e) : e.Pn1; }
 
     static bool LeavesInward(TPointF x, const TcrackEnd& e, const TcrackRegion& outline)
     {
