@@ -39,8 +39,22 @@ public:
         Phase bestPhase;
         if (frames_ && room_ && RectangleSlots()) {
             double bestCover = -1.0;
+            // A grid of rectangles is the same turned by a half turn, and a grid of squares by a
+            // quarter turn: such angles are tried once.
+            const SlotGrid grid = SlotGridOf();
+            const bool square = std::fabs(grid.Step - grid.Pitch) < 1e-9 &&
+                                std::fabs((grid.TileHi.x - grid.TileLo.x) - (grid.TileHi.y - grid.TileLo.y)) < 1e-9 &&
+                                std::fabs(grid.TileHi.x + grid.TileLo.x) < 1e-9 && std::fabs(grid.TileHi.y + grid.TileLo.y) < 1e-9;
+            const double period = square ? kPi / 2 : kPi;
+            std::vector<double> tried;
             for (size_t i = 0; i < angles.size(); ++i) {
-                const SlotPhase sp = BestSlotPhase(FrameRoom(angles[i]), SlotGridOf());
+                const bool seen = std::any_of(tried.begin(), tried.end(), [&](double b) {
+                    return std::fabs(std::remainder(angles[i] - b, period)) < 1e-9;
+                });
+                if (seen)
+                    continue;
+                tried.push_back(angles[i]);
+                const SlotPhase sp = BestSlotPhase(FrameRoom(angles[i]), grid);
                 if (sp.Covered > bestCover + 1e-9) {
                     bestCover = sp.Covered;
                     bestAngle = angles[i];

@@ -33,26 +33,30 @@ void ClipLoop(const Polygon& in, int axis, double at, double sign, Polygon& out)
         out.clear();
 }
 
-// The room's loops clipped to x in [x0, x1].
-void ClipColumn(const Polygons& room, double x0, double x1, Polygons& out)
+// Loops reused from one clip to the next.
+struct Scratch {
+    Polygons column;
+    Polygon a, b, c, d;
+};
+
+// The room's loops clipped to x in [x0, x1], into s.column.
+void ClipColumn(const Polygons& room, double x0, double x1, Scratch& s)
 {
-    out.resize(room.size());
-    Polygon tmp;
+    s.column.resize(room.size());
     for (size_t i = 0; i < room.size(); ++i) {
-        ClipLoop(room[i], 0, x0, 1.0, tmp);
-        ClipLoop(tmp, 0, x1, -1.0, out[i]);
+        ClipLoop(room[i], 0, x0, 1.0, s.a);
+        ClipLoop(s.a, 0, x1, -1.0, s.column[i]);
     }
 }
 
 // Area of the column's loops clipped to y in [y0, y1].
-double RowArea(const Polygons& column, double y0, double y1)
+double RowArea(double y0, double y1, Scratch& s)
 {
-    Polygon a, b;
     double area = 0.0;
-    for (const Polygon& loop : column) {
-        ClipLoop(loop, 1, y0, 1.0, a);
-        ClipLoop(a, 1, y1, -1.0, b);
-        area += SignedArea(b);
+    for (const Polygon& loop : s.column) {
+        ClipLoop(loop, 1, y0, 1.0, s.a);
+        ClipLoop(s.a, 1, y1, -1.0, s.b);
+        area += SignedArea(s.b);
     }
     return area;
 }
@@ -91,9 +95,7 @@ void SlotRange(double phase, double step, double lo, double hi, double from, dou
 
 double Orientation(const Polygons& room) { return Area(room) < 0.0 ? -1.0 : 1.0; }
 
-} // namespace
-
-double SlotCover(const Polygons& room, const SlotGrid& grid, Vec phase)
+double SlotCoverWith(const Polygons& room, const SlotGrid& grid, Vec phase, Scratch& scratch)
 {
     const Box b = BoxOfRoom(room);
     if (!(b.x1 > b.x0))
@@ -103,12 +105,11 @@ double SlotCover(const Polygons& room, const SlotGrid& grid, Vec phase)
     long i0, i1;
     SlotRange(phase.x, grid.Step, grid.TileLo.x, grid.TileHi.x, b.x0, b.x1, i0, i1);
     double covered = 0.0;
-    Polygons column;
     for (long i = i0; i <= i1; ++i) {
         const double cx = phase.x + double(i) * grid.Step;
-        ClipColumn(room, cx + grid.TileLo.x, cx + grid.TileHi.x, column);
+        ClipColumn(room, cx + grid.TileLo.x, cx + grid.TileHi.x, scratch);
         double y0 = kInf, y1 = -kInf;
-        for (const Polygon& loop : column)
+        for (const Polygon& loop : scratch.column)
             for (const PointD& p : loop) {
                 y0 = std::min(y0, p.y);
                 y1 = std::max(y1, p.y);
@@ -119,10 +120,18 @@ double SlotCover(const Polygons& room, const SlotGrid& grid, Vec phase)
         SlotRange(phase.y, grid.Pitch, grid.TileLo.y, grid.TileHi.y, y0, y1, j0, j1);
         for (long j = j0; j <= j1; ++j) {
             const double cy = phase.y + double(j) * grid.Pitch;
-            covered += Counted(sign * RowArea(column, cy + grid.TileLo.y, cy + grid.TileHi.y), tileArea, grid.MinArea);
+            covered += Counted(sign * RowArea(cy + grid.TileLo.y, cy + grid.TileHi.y, scratch), tileArea, grid.MinArea);
         }
     }
     return covered;
+}
+
+} // namespace
+
+double SlotCover(const Polygons& room, const SlotGrid& grid, Vec phase)
+{
+    Scratch scratch;
+    return SlotCoverWith(room, grid, phase, scratch);
 }
 
 double SlotCoverReference(const Polygons& room, const SlotGrid& grid, Vec phase)
@@ -160,12 +169,13 @@ SlotPhase BestSlotPhase(const Polygons& room, const SlotGrid& grid)
     constexpr int kCoarse = 8;   // phases per side of the coarse search
     constexpr int kRefined = 3;  // best coarse phases refined
     constexpr int kHalvings = 4; // refinement steps, each half the last
+    Scratch scratch;
     std::vector<SlotPhase> coarse;
     coarse.reserve(kCoarse * kCoarse);
     for (int j = 0; j < kCoarse; ++j)
         for (int i = 0; i < kCoarse; ++i) {
             const Vec p{grid.Step * (i + 0.5) / kCoarse, grid.Pitch * (j + 0.5) / kCoarse};
-            coarse.push_back({p, SlotCover(room, grid, p)});
+            coarse.push_back({p, SlotCoverWith(room, grid, p, scratch)});
         }
     std::stable_sort(coarse.begin(), coarse.end(), [](const SlotPhase& a, const SlotPhase& b) { return a.Covered > b.Covered; });
     SlotPhase best = coarse.front();
@@ -182,7 +192,7 @@ SlotPhase BestSlotPhase(const Polygons& room, const SlotGrid& grid)
                         if (dx == 0 && dy == 0)
                             continue;
                         const Vec p{at.Phase.x + dx * hx, at.Phase.y + dy * hy};
-                        const double c = SlotCover(room, grid, p);
+                        const double c = SlotCoverWith(room, grid, p, scratch);
                         if (c > step.Covered + 1e-9)
                             step = {p, c};
                     }
