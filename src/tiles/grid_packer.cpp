@@ -38,7 +38,6 @@ public:
         double bestAngle = 0.0;
         Phase bestPhase;
         if (frames_ && room_ && RectangleSlots()) {
-            double bestCover = -1.0;
             // A grid of rectangles is the same turned by a half turn, and a grid of squares by a
             // quarter turn: such angles are tried once.
             const SlotGrid grid = SlotGridOf();
@@ -47,24 +46,23 @@ public:
                                 std::fabs(grid.TileHi.x + grid.TileLo.x) < 1e-9 && std::fabs(grid.TileHi.y + grid.TileLo.y) < 1e-9;
             const double period = square ? kPi / 2 : kPi;
             std::vector<double> tried;
-            for (size_t i = 0; i < angles.size(); ++i) {
+            std::vector<Polygons> rooms;
+            for (double a : angles) {
                 const bool seen = std::any_of(tried.begin(), tried.end(), [&](double b) {
-                    return std::fabs(std::remainder(angles[i] - b, period)) < 1e-9;
+                    return std::fabs(std::remainder(a - b, period)) < 1e-9;
                 });
-                if (seen)
-                    continue;
-                tried.push_back(angles[i]);
-                const SlotPhase sp = BestSlotPhase(FrameRoom(angles[i]), grid);
-                if (sp.Covered > bestCover + 1e-9) {
-                    bestCover = sp.Covered;
-                    bestAngle = angles[i];
-                    const MotifTile& m = lat_.Motif.front();
-                    bestPhase = {sp.Phase.y - m.offset.y, sp.Phase.x - m.offset.x};
+                if (!seen) {
+                    tried.push_back(a);
+                    rooms.push_back(FrameRoom(a));
                 }
-                poll.Done(int(i) + 1);
-                if (poll.Stopped())
-                    return std::nullopt;
             }
+            const SlotPhase sp = BestSlotPhase(rooms, grid);
+            poll.Done(int(angles.size()));
+            if (poll.Stopped())
+                return std::nullopt;
+            bestAngle = tried[size_t(sp.Room)];
+            const MotifTile& m = lat_.Motif.front();
+            bestPhase = {sp.Phase.y - m.offset.y, sp.Phase.x - m.offset.x};
             bestCount = 1; // lay it (LayLattice counts what fits)
         }
         for (size_t i = 0; i < angles.size() && bestCount < 0; ++i) {

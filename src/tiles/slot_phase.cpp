@@ -164,23 +164,27 @@ double SlotCoverReference(const Polygons& room, const SlotGrid& grid, Vec phase)
     return covered;
 }
 
-SlotPhase BestSlotPhase(const Polygons& room, const SlotGrid& grid)
+SlotPhase BestSlotPhase(const std::vector<Polygons>& rooms, const SlotGrid& grid)
 {
     constexpr int kCoarse = 8;   // phases per side of the coarse search
-    constexpr int kRefined = 3;  // best coarse phases refined
+    constexpr int kRefined = 6;  // best coarse phases refined (over all the rooms)
     constexpr int kHalvings = 4; // refinement steps, each half the last
     Scratch scratch;
     std::vector<SlotPhase> coarse;
-    coarse.reserve(kCoarse * kCoarse);
-    for (int j = 0; j < kCoarse; ++j)
-        for (int i = 0; i < kCoarse; ++i) {
-            const Vec p{grid.Step * (i + 0.5) / kCoarse, grid.Pitch * (j + 0.5) / kCoarse};
-            coarse.push_back({p, SlotCoverWith(room, grid, p, scratch)});
-        }
+    coarse.reserve(rooms.size() * kCoarse * kCoarse);
+    for (size_t k = 0; k < rooms.size(); ++k)
+        for (int j = 0; j < kCoarse; ++j)
+            for (int i = 0; i < kCoarse; ++i) {
+                const Vec p{grid.Step * (i + 0.5) / kCoarse, grid.Pitch * (j + 0.5) / kCoarse};
+                coarse.push_back({p, SlotCoverWith(rooms[k], grid, p, scratch), int(k)});
+            }
+    if (coarse.empty())
+        return {};
     std::stable_sort(coarse.begin(), coarse.end(), [](const SlotPhase& a, const SlotPhase& b) { return a.Covered > b.Covered; });
     SlotPhase best = coarse.front();
     for (int r = 0; r < kRefined && r < int(coarse.size()); ++r) {
         SlotPhase at = coarse[size_t(r)];
+        const Polygons& room = rooms[size_t(at.Room)];
         double hx = grid.Step / kCoarse / 2, hy = grid.Pitch / kCoarse / 2;
         for (int h = 0; h < kHalvings; ++h, hx /= 2, hy /= 2) {
             bool moved = true;
@@ -194,7 +198,7 @@ SlotPhase BestSlotPhase(const Polygons& room, const SlotGrid& grid)
                         const Vec p{at.Phase.x + dx * hx, at.Phase.y + dy * hy};
                         const double c = SlotCoverWith(room, grid, p, scratch);
                         if (c > step.Covered + 1e-9)
-                            step = {p, c};
+                            step = {p, c, at.Room};
                     }
                 if (step.Covered > at.Covered) {
                     at = step;
@@ -205,9 +209,13 @@ SlotPhase BestSlotPhase(const Polygons& room, const SlotGrid& grid)
         if (at.Covered > best.Covered)
             best = at;
     }
+    // Into the cell of shifts; the count is that of the shift handed back.
     best.Phase = {std::fmod(std::fmod(best.Phase.x, grid.Step) + grid.Step, grid.Step),
                   std::fmod(std::fmod(best.Phase.y, grid.Pitch) + grid.Pitch, grid.Pitch)};
+    best.Covered = SlotCoverWith(rooms[size_t(best.Room)], grid, best.Phase, scratch);
     return best;
 }
+
+SlotPhase BestSlotPhase(const Polygons& room, const SlotGrid& grid) { return BestSlotPhase(std::vector<Polygons>{room}, grid); }
 
 } // namespace tess::fill

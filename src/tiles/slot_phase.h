@@ -12,6 +12,8 @@
 #include "geometry/polygon_clip.h"
 #include "tiles/fill_geometry.h"
 
+#include <vector>
+
 namespace tess::fill {
 
 struct SlotGrid {
@@ -26,11 +28,14 @@ double SlotCover(const Polygons& room, const SlotGrid& grid, Vec phase);
 double SlotCoverReference(const Polygons& room, const SlotGrid& grid, Vec phase);
 
 struct SlotPhase {
-    Vec Phase;           // in [0, Step) x [0, Pitch)
-    double Covered = 0.0;
+    Vec Phase;            // in [0, Step) x [0, Pitch)
+    double Covered = 0.0; // SlotCover at Phase
+    int Room = 0;         // which of the rooms
 };
 
-// The phase covering most: a coarse search over the cell of phases, then the best few refined.
+// The phase covering most: a coarse search over the cell of phases of every room (the same room
+// turned to each angle tried), then the best few refined. Ties go to the earlier room.
+SlotPhase BestSlotPhase(const std::vector<Polygons>& rooms, const SlotGrid& grid);
 SlotPhase BestSlotPhase(const Polygons& room, const SlotGrid& grid);
 
 } // namespace tess::fill
