@@ -174,30 +174,75 @@ TEST(CutPieces, TheRoomLeftIsFilledWithinTheRules)
         const CutResult r = CutToRoom(room, whole, places, cp);
         ASSERT_FALSE(r.Stopped);
         Polygons all{{{23, 23}, {43, 23}, {43, 43}, {23, 43}}};
+        std::vector<Polygons> tiles{all}; // the convex parts of one cut tile together
         double area = 400.0;
         for (const PlacedTile& t : r.WholeTiles) {
             Polygon p;
             for (int k = 0; k < t.poly.n; ++k)
                 p.push_back({t.poly.v[size_t(k)].x, t.poly.v[size_t(k)].y});
             all.push_back(p);
+            tiles.push_back({p});
             area += 400.0;
         }
-        for (const CutPiece& piece : r.Pieces) {
+        for (size_t i = 0; i < r.Pieces.size(); ++i) {
+            const CutPiece& piece = r.Pieces[i];
             EXPECT_LE(int(piece.Outline.size()), kMaxCutPieceVertices);
             EXPECT_TRUE(IsConvex(piece.Outline));
             EXPECT_GE(piece.Area, cp.MinArea - 1e-9);
             EXPECT_NEAR(Area(Subtract({piece.Outline}, room)), 0.0, 1e-6);
             all.push_back(piece.Outline);
+            const bool sameTile = i > 0 && r.Pieces[i - 1].Frame.centre.x == piece.Frame.centre.x &&
+                                  r.Pieces[i - 1].Frame.centre.y == piece.Frame.centre.y &&
+                                  r.Pieces[i - 1].Frame.angle == piece.Frame.angle;
+            if (sameTile)
+                tiles.back().push_back(piece.Outline);
+            else
+                tiles.push_back({piece.Outline});
             area += piece.Area;
         }
-        // Everything keeps the spacing: grown by just under half of it, nothing meets.
+        // Everything keeps the spacing (the parts of one cut tile lie a hair apart): grown by
+        // just under half of it, nothing meets.
         double grown = 0.0;
-        for (const Polygon& p : all)
-            grown += Area(Offset({p}, 0.99));
+        for (const Polygons& t : tiles)
+            grown += Area(Unite(Offset(t, 0.99)));
         EXPECT_NEAR(Area(Unite(Offset(all, 0.99))), grown, 1e-3) << "apart " << apart;
         // Most of the room is covered: the lattice of 22 over 100 x 60 leaves rows of 12 and 16.
         EXPECT_GT(area, 0.7 * 6000) << "apart " << apart;
     }
+}
+
+// An L-shaped cut of a tile of 15: split one way both parts hold the minimum (15 % of the tile),
+// split the other way one part falls below it. Turned and mirrored, the split keeps both parts.
+TEST(CutPieces, AConcaveCutIsSplitToKeepTheMost)
+{
+    const Polygon ell{{0, 0}, {15, 0}, {15, 2.5}, {4, 2.5}, {4, 15}, {0, 15}};
+    const double minArea = 0.15 * 225.0;
+    for (bool mirror : {false, true})
+        for (int turn = 0; turn < 4; ++turn) {
+            SCOPED_TRACE(std::to_string(turn) + (mirror ? " mirrored" : ""));
+            Polygon cut;
+            for (const PointD& p : ell) {
+                Vec q{mirror ? -p.x : p.x, p.y};
+                for (int t = 0; t < turn; ++t)
+                    q = {-q.y, q.x};
+                cut.push_back({q.x, q.y});
+            }
+            if (SignedArea(cut) < 0.0)
+                std::reverse(cut.begin(), cut.end());
+            std::vector<CutPiece> out;
+            const Polygons kept = SplitCut({cut}, {{7.5, 7.5}, 0.0}, 225.0, minArea, out);
+            ASSERT_EQ(out.size(), 2u);
+            double area = 0.0;
+            for (const CutPiece& piece : out) {
+                EXPECT_TRUE(IsConvex(piece.Outline));
+                EXPECT_GE(piece.Area, minArea);
+                EXPECT_NEAR(Area(Subtract({piece.Outline}, {cut})), 0.0, 1e-6);
+                area += piece.Area;
+            }
+            // All of the 87.5 but the hair each part is shrunk by (the other way keeps 60).
+            EXPECT_GT(area, 85.0);
+            EXPECT_EQ(kept.size(), 2u);
+        }
 }
 
 TEST(SliverAbsorb, SliversGoToThePieceBesideThemWithinTheRules)

@@ -69,9 +69,9 @@ TEST(TrueFill, IrregularDesignIsCoveredCleanly)
     // little more for their keystones, corners and row ends; slivers go to the pieces beside
     // them. (Whole tiles alone reach 0.73 and 0.62.)
     const Case cases[] = {
-        {FillFlow::Grid, 15.0f, 1.1f, 0.97},
+        {FillFlow::Grid, 15.0f, 1.1f, 0.975},
         {FillFlow::Outline, 15.0f, 1.1f, 0.94},
-        {FillFlow::Grid, 15.0f, 2.0f, 0.955},
+        {FillFlow::Grid, 15.0f, 2.0f, 0.96},
         {FillFlow::Outline, 15.0f, 2.0f, 0.915},
     };
     for (const Case& c : cases) {
