@@ -90,8 +90,10 @@ std::vector<Polygon> BestConvexSplit(const Polygons& cut, double tileArea, doubl
         return best;
     double bestKept = KeptArea(best, minArea);
     const double total = Area(cut);
-    // Worth trying only when the first split leaves something out.
-    if (bestKept >= std::fabs(total) - kMinKeptArea)
+    // Worth trying only when the first split leaves a fair part out (most concave cuts are
+    // tried and re-tried by the passes that move pieces, so the others are let be).
+    constexpr double kWorthShare = 0.05; // of a tile
+    if (bestKept >= std::fabs(total) - kWorthShare * tileArea)
         return best;
     Polygon loop = cut.front();
     if (SignedArea(loop) < 0.0)
