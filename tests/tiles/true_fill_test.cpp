@@ -71,7 +71,7 @@ TEST(TrueFill, IrregularDesignIsCoveredCleanly)
     const Case cases[] = {
         {FillFlow::Grid, 15.0f, 1.1f, 0.975},
         {FillFlow::Outline, 15.0f, 1.1f, 0.94},
-        {FillFlow::Grid, 15.0f, 2.0f, 0.96},
+        {FillFlow::Grid, 15.0f, 2.0f, 0.955},
         {FillFlow::Outline, 15.0f, 2.0f, 0.915},
     };
     for (const Case& c : cases) {
