@@ -187,7 +187,8 @@ constexpr double kPhotoMargin = 1.0;
 // sample pixels whose centres lie inside the turned outline, the outline reaches up to a sample
 // pixel beyond them (further at a sharp corner or along a thin region), and the window may touch
 // the photo sample's edge. The square is far wider than the box (A is 5/3 of the frame, which
-// holds the region under any turn), so the photo then moves by less than a sample pixel.
+// holds the region under any turn), so it always fits, and the photo moves only by what the
+// outline reaches past the window: about a sample pixel (a 50th of the photo's side).
 double CoveringShift(double matched, double lo, double hi, double A)
 {
     const double margin = std::clamp((A - (hi - lo) - 1.0) / 2.0, 0.0, kPhotoMargin);

@@ -621,9 +621,9 @@ Coverage CoverageOf(const QImage& mosaic, const RegionPixels& region, const QRec
 // Every pixel of a region is covered by its photo, up to the outline, wherever in the photo the
 // match lies: the matched window may touch the photo sample's edge while the outline reaches
 // past the sample pixels the window holds (by up to a sample pixel along an edge, further at a
-// sharp corner or along a thin region). A pixel wholly inside shows the photo at full opacity,
-// one the outline crosses shows the photo (never the white around it) at its covered share, and
-// nothing shows outside the region or the frame.
+// sharp corner or along a thin region). A pixel wholly inside shows the photo at full opacity
+// (a photo with transparent parts too), one the outline crosses shows the photo (never the white
+// around it) at its covered share, and nothing shows outside the region or the frame.
 TEST(PhotoMosaic, PiecesCoverEveryPixelOfTheirRegion)
 {
     const QImage photo = DarkPhoto(900);
@@ -670,6 +670,26 @@ TEST(PhotoMosaic, PiecesCoverEveryPixelOfTheirRegion)
                 EXPECT_EQ(got.share, 0);
                 EXPECT_EQ(got.outside, 0);
             }
+        }
+        // A photo with transparent parts is drawn flattened: its piece is as opaque as any.
+        {
+            QImage clear = photo;
+            QPainter p(&clear);
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+            p.fillRect(0, 0, 250, 125, Qt::transparent);
+            p.end();
+            PhotoChoice choice;
+            choice.Photo = 1;
+            choice.Turn = 0;
+            const TPattern& sample = work.TurnSamples[0];
+            choice.Match.Window = MatchWindow{0, 0, sample.MaxX - sample.MinX, sample.MaxY - sample.MinY};
+            const PhotoPiece piece = MakePhotoPiece(work, choice, lib.content.Samples[1], clear, 50, 0.0, source.size());
+            QImage mosaic = Blank(400, 400, 0x00000000u);
+            DrawPhotoPiece(mosaic, piece);
+            const Coverage got = CoverageOf(mosaic, region, QRectF());
+            EXPECT_EQ(got.uncovered, 0);
+            EXPECT_EQ(got.share, 0);
+            EXPECT_EQ(got.outside, 0);
         }
         // As rendered, with a frame that cuts the region across its middle.
         const QRectF frame(0, 0, 400, std::round(path.boundingRect().center().y()));
