@@ -177,9 +177,9 @@ struct PieceGeometry {
     QRect rect;          // target pixels of the piece
 };
 
-// Pixels of margin the photo keeps around the turned outline's box: every pixel the outline
-// touches lies within half a pixel's diagonal of that box, and is then drawn wholly from the photo.
-constexpr double kPhotoMargin = 1.0;
+// Pixels of margin the photo keeps around the turned outline's box: every pixel that reaches into
+// the region lies within a pixel's diagonal of that box, and is then drawn wholly from the photo.
+constexpr double kPhotoMargin = 1.5;
 
 // The shift, along one axis, that puts the photo square [s, s + A] over the turned outline's box
 // [lo, hi] with kPhotoMargin to spare, moved by whole pixels as little as possible from `matched`.

@@ -553,8 +553,8 @@ TEST(PhotoMosaic, PiecesStayInsideTheirRegionAndTheFrame)
     EXPECT_GT(inside, 5000);
 }
 
-// A dark photo: no channel above 140, so that white in a piece can only be the empty square
-// around the photo.
+// A dark photo: no channel above 140, so that white in a piece (or a pixel of it mixed with
+// white) can only come from the empty square around the photo.
 QImage DarkPhoto(std::uint64_t seed)
 {
     QImage img = PaintedPhoto(seed, 250, 250);
@@ -606,7 +606,7 @@ Coverage CoverageOf(const QImage& mosaic, const RegionPixels& region, const QRec
                 c.outside += qAlpha(px) > 1 ? 1 : 0; // the rasteriser's rounding gives 1 to a pixel the outline grazes
                 continue;
             }
-            if (qAlpha(px) > 0 && std::min({qRed(px), qGreen(px), qBlue(px)}) > 200)
+            if (qAlpha(px) > 0 && std::min({qRed(px), qGreen(px), qBlue(px)}) > 150)
                 ++c.white;
             c.shown += qAlpha(px) != 0 ? 1 : 0;
             if (region.kind[at] == 'i') {
@@ -642,6 +642,7 @@ TEST(PhotoMosaic, PiecesCoverEveryPixelOfTheirRegion)
         {"sharp corner", Outline({{75.4f, 150.0f}, {165.4f, 140.0f}, {165.4f, 260.0f}, {140.0f, 200.0f}})},
         {"thin diagonal", Outline({{200.0f, 98.0f}, {201.6f, 99.2f}, {111.6f, 218.0f}, {110.0f, 216.8f}})},
         {"thin diagonal, small", Outline({{150.3f, 160.2f}, {151.1f, 159.6f}, {171.5f, 184.9f}, {170.7f, 185.5f}})},
+        {"a few pixels", Outline({{200.2f, 200.3f}, {203.7f, 200.9f}, {201.1f, 204.6f}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -700,7 +701,7 @@ TEST(PhotoMosaic, PiecesCoverEveryPixelOfTheirRegion)
         QImage mosaic = Blank(400, 400, 0x00000000u);
         DrawPhotoPiece(mosaic, *r.Piece);
         const Coverage got = CoverageOf(mosaic, region, frame);
-        EXPECT_GT(got.shown, 20);
+        EXPECT_GT(got.shown, 0);
         EXPECT_EQ(got.uncovered, 0);
         EXPECT_EQ(got.white, 0);
         EXPECT_EQ(got.outside, 0);
