@@ -57,7 +57,7 @@ int RunAutocrack(const QStringList& args, std::FILE* out)
     LoadProject(doc, folder, ProjectLoadParts{false, true, false}); // the ready picture alone
     if (!doc.ReadyHasPicture)
         throw Error(QStringLiteral("%1: the project has no source picture (see tessarine-cli source)").arg(folder));
-    auto plan = PlanAutoCrackFor(doc, params);
+    auto plan = PlanAutoCrackFor(doc, params, {}, PlanLabels::CountOnly); // the pieces' map is not used
     QStringList listing;
     AutoCrackTimes times = plan->Times;
     AutoCrackCommand(doc, *plan, listing, &times);
