@@ -1,10 +1,12 @@
 #include "segment/auto_crack.h"
 
 #include "base/error.h"
+#include "base/free_memory.h"
 #include "crack/crossings.h"
 #include "crack/path_ends.h"
 #include "crack/regions.h"
 #include "segment/piece_borders.h"
+#include "segment/segment_picture.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -125,28 +127,38 @@ RegionFit FitFrom(const QImage& picture, const QRect& area, int regions, Index i
 {
     RegionFit fit;
     fit.Regions = regions;
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    const QImage argb = ReadableForSegmenting(picture);
+    const bool bytes = argb.format() == QImage::Format_RGB888;
+    // Red, green, blue of pixel x of a row of `area`.
+    const auto rgb = [&](const uchar* row, int x) {
+        if (bytes)
+            return std::array<int, 3> {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
+        const QRgb c = reinterpret_cast<const QRgb*>(row)[x];
+        return std::array<int, 3> {qRed(c), qGreen(c), qBlue(c)};
+    };
+    const auto rowOf = [&](int y) { return argb.constScanLine(area.top() + y) + (bytes ? 3 : 4) * area.left(); };
     std::vector<std::array<double, 4>> sums(std::size_t(regions) + 1, {0, 0, 0, 0});
     for (int y = 0; y < area.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(area.top() + y)) + area.left();
+        const uchar* row = rowOf(y);
         for (int x = 0; x < area.width(); ++x) {
             auto& s = sums[std::size_t(index(x, y))];
-            s[0] += qRed(row[x]);
-            s[1] += qGreen(row[x]);
-            s[2] += qBlue(row[x]);
+            const auto c = rgb(row, x);
+            s[0] += c[0];
+            s[1] += c[1];
+            s[2] += c[2];
             s[3] += 1;
         }
     }
     double distance = 0, assigned = 0;
     for (int y = 0; y < area.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(area.top() + y)) + area.left();
+        const uchar* row = rowOf(y);
         for (int x = 0; x < area.width(); ++x) {
             const int r = int(index(x, y));
             if (r == 0)
                 continue;
             const auto& s = sums[std::size_t(r)];
-            const double dr = qRed(row[x]) - s[0] / s[3], dg = qGreen(row[x]) - s[1] / s[3],
-                         db = qBlue(row[x]) - s[2] / s[3];
+            const auto c = rgb(row, x);
+            const double dr = c[0] - s[0] / s[3], dg = c[1] - s[1] / s[3], db = c[2] - s[2] / s[3];
             distance += std::sqrt(dr * dr + dg * dg + db * db);
             assigned += 1;
         }
@@ -367,6 +379,7 @@ std::optional<AutoCrackPlan> PlanFromPiecesOf(const QImage& picture, const Crack
 
     if (!steps.Begin(0.0, QStringLiteral("Merging pieces")))
         return std::nullopt;
+    ReturnFreeMemory(); // the superpixels' working buffers
     ZoneMap zones;
     if (params.KeepLines) {
         CrackNetwork copy = net;
@@ -376,14 +389,17 @@ std::optional<AutoCrackPlan> PlanFromPiecesOf(const QImage& picture, const Crack
     }
     // Colours for merging: RGB of the picture (the pieces may come from elsewhere than the
     // superpixels, so their Lab colours are not at hand), read in place from the picture.
-    const QImage argb = picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_RGB32
-                            ? picture
-                            : picture.convertToFormat(QImage::Format_ARGB32);
+    const QImage argb = ReadableForSegmenting(picture);
     PieceColours colours;
     colours.Width = area.width();
     colours.Height = area.height();
-    colours.Words = reinterpret_cast<const std::uint32_t*>(argb.constScanLine(area.top())) + area.left();
-    colours.Stride = std::ptrdiff_t(argb.bytesPerLine() / 4);
+    if (argb.format() == QImage::Format_RGB888) {
+        colours.Triples = argb.constScanLine(area.top()) + 3 * area.left();
+        colours.TripleStride = std::ptrdiff_t(argb.bytesPerLine());
+    } else {
+        colours.Words = reinterpret_cast<const std::uint32_t*>(argb.constScanLine(area.top())) + area.left();
+        colours.Stride = std::ptrdiff_t(argb.bytesPerLine() / 4);
+    }
     const int minArea = std::max(4, int(double(area.width()) * area.height() / params.Regions * kMinPieceShare));
     // The clean-up can take pieces away after merging to the count (enclosed pieces, pieces held
     // against a line by one neighbour; many in the small cells of kept lines). Then merge again
@@ -415,6 +431,7 @@ std::optional<AutoCrackPlan> PlanFromPiecesOf(const QImage& picture, const Crack
 
     if (!steps.Begin(0.4, QStringLiteral("Tracing borders")))
         return std::nullopt;
+    ReturnFreeMemory(); // the merging's
     const std::vector<BorderObstacle> obstacles = Obstacles(net, params.KeepLines, frame);
     BorderPlacement place;
     place.Origin = TPointF {float(area.left()), float(area.top())};

@@ -34,7 +34,15 @@ template <class T> void RenumberInScanOrder(BasicLabelMap<T>& map, const std::ve
 // Pairs of different labels that share a pixel edge (within one zone), each pair once, a < b.
 template <class T> std::vector<std::pair<int, int>> Neighbours(const BasicLabelMap<T>& map, const ZoneMap& zones)
 {
+    // A pair met again right after itself (along a border) is not stored again: at full size the
+    // list would otherwise hold every pixel edge of every border.
     std::vector<std::pair<int, int>> pairs;
+    std::pair<int, int> across {-1, -1}, down {-1, -1}; // the last pair stored each way
+    const auto add = [&](std::pair<int, int>& last, int a, int b) {
+        const std::pair<int, int> pair {std::min(a, b), std::max(a, b)};
+        if (pair != last)
+            pairs.push_back(last = pair);
+    };
     for (int y = 0; y < map.Height; ++y)
         for (int x = 0; x < map.Width; ++x) {
             const std::size_t i = Index(map, x, y);
@@ -42,13 +50,13 @@ template <class T> std::vector<std::pair<int, int>> Neighbours(const BasicLabelM
             if (x + 1 < map.Width) {
                 const int b = map.Label[i + 1];
                 if (a != b && ZoneOf(zones, i) == ZoneOf(zones, i + 1))
-                    pairs.emplace_back(std::min(a, b), std::max(a, b));
+                    add(across, a, b);
             }
             if (y + 1 < map.Height) {
                 const std::size_t j = i + std::size_t(map.Width);
                 const int b = map.Label[j];
                 if (a != b && ZoneOf(zones, i) == ZoneOf(zones, j))
-                    pairs.emplace_back(std::min(a, b), std::max(a, b));
+                    add(down, a, b);
             }
         }
     std::sort(pairs.begin(), pairs.end());
@@ -82,6 +90,16 @@ public:
                 p.n += 1;
                 for (int c = 0; c < 3; ++c)
                     p.sum[std::size_t(c)] += colours.Pixels[3 * i + std::size_t(c)];
+            }
+        } else if (!colours.Words) {
+            for (int y = 0; y < map.Height; ++y) {
+                const std::uint8_t* row = colours.Triples + std::ptrdiff_t(y) * colours.TripleStride;
+                for (int x = 0; x < map.Width; ++x) {
+                    Piece& p = pieces_[std::size_t(map.Label[Index(map, x, y)])];
+                    p.n += 1;
+                    for (int c = 0; c < 3; ++c)
+                        p.sum[std::size_t(c)] += row[3 * x + c];
+                }
             }
         } else {
             for (int y = 0; y < map.Height; ++y) {

@@ -36,6 +36,10 @@ struct PieceColours {
     // at Words + y * Stride (the merging sums the same values in the same order either way).
     const std::uint32_t* Words = nullptr;
     std::ptrdiff_t Stride = 0; // in words
+    // Or, when Pixels is empty and Words null, red, green, blue bytes read in place (an RGB888
+    // picture): row y starting at Triples + y * TripleStride.
+    const std::uint8_t* Triples = nullptr;
+    std::ptrdiff_t TripleStride = 0; // in bytes
 };
 
 // Zones a piece may not leave (the cells of lines already drawn); empty when everything is one

@@ -369,6 +369,7 @@ std::vector<TracedBorder> TraceBorders(const BasicLabelMap<T>& map, const ZoneMa
         bool endOnLine = false;
         b.Points.push_back(place_(x, y, endOnLine));
         b.EndOnLine = endOnLine;
+        b.Points.shrink_to_fit(); // all borders are held at once
         return b;
     };
 

@@ -1,8 +1,10 @@
 #include "segment/superpixels.h"
 
 #include "base/error.h"
+#include "base/free_memory.h"
 #include "base/parallel_for.h"
 #include "base/random.h"
+#include "segment/segment_picture.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -27,10 +29,17 @@ constexpr double kOversegment = 1.2;
 // full size (RefineBorders), which costs far less than cutting the full picture.
 constexpr double kWorkPixels = 0.7e6;
 
-// BGR bytes of the rows [y0, y1) of `area` in `argb` (an ARGB32 picture).
+// BGR bytes of the rows [y0, y1) of `area` in `argb` (ARGB32, RGB32 or RGB888: see
+// ReadableForSegmenting).
 cv::Mat BgrRows(const QImage& argb, const QRect& area, int y0, int y1)
 {
     cv::Mat bgr(y1 - y0, area.width(), CV_8UC3);
+    if (argb.format() == QImage::Format_RGB888) {
+        const cv::Mat rgb(argb.height(), argb.width(), CV_8UC3, const_cast<uchar*>(argb.constBits()),
+                          std::size_t(argb.bytesPerLine()));
+        cv::cvtColor(rgb(cv::Rect(area.left(), area.top() + y0, area.width(), y1 - y0)), bgr, cv::COLOR_RGB2BGR);
+        return bgr;
+    }
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     // ARGB32 words lie in memory as B, G, R, A bytes: OpenCV's BGRA.
     const cv::Mat bgra(argb.height(), argb.width(), CV_8UC4, const_cast<uchar*>(argb.constBits()),
@@ -63,7 +72,7 @@ cv::Mat LabRows(const QImage& argb, const QRect& area, int y0, int y1)
 // of rows at a time, so that no whole-area copy is needed beside it.
 cv::Mat LabPicture(const QImage& picture, const QRect& area)
 {
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    const QImage argb = ReadableForSegmenting(picture);
     cv::Mat lab(area.height(), area.width(), CV_8UC3);
     for (int y = 0; y < area.height(); y += 256) {
         const int y1 = std::min(area.height(), y + 256);
@@ -169,7 +178,7 @@ cv::Mat ShrunkLab(const QImage& picture, const QRect& area, cv::Size size)
     if (WholeFactors(cv::Size(area.width(), area.height()), size) || size.width > area.width() ||
         size.height > area.height())
         return ShrunkLabReference(picture, area, size);
-    return ShrunkLabByBands(picture.convertToFormat(QImage::Format_ARGB32), area, size);
+    return ShrunkLabByBands(ReadableForSegmenting(picture), area, size);
 }
 
 // Settles the pixels along the borders of a label map cut at a smaller scale: each border pixel
@@ -181,7 +190,7 @@ void RefineBorders(std::vector<T>& label, int count, const QImage& argb, const Q
                    double compactness, double step, int passes)
 {
     const int w = area.width(), h = area.height();
-    constexpr int kBand = 256; // rows of Lab colours made at a time
+    constexpr int kBand = 64; // rows of Lab colours made at a time
     const double spatial = (compactness / step) * (compactness / step);
     // Only border pixels can change: each row's changes (column, new label) are kept apart and
     // written once every row has been judged from the previous pass's labels.
@@ -190,8 +199,10 @@ void RefineBorders(std::vector<T>& label, int count, const QImage& argb, const Q
     for (int pass = 0; pass < passes; ++pass) {
         std::vector<std::array<double, 6>> sum(std::size_t(count), {0, 0, 0, 0, 0, 0});
         for (int y = 0; y < h; ++y) {
-            if (y % kBand == 0)
+            if (y % kBand == 0) {
+                lab.release(); // not held while the next band is made
                 lab = LabRows(argb, area, y, std::min(h, y + kBand));
+            }
             const auto* row = lab.ptr<cv::Vec3b>(y % kBand);
             for (int x = 0; x < w; ++x) {
                 auto& s = sum[std::size_t(label[std::size_t(y) * std::size_t(w) + std::size_t(x)])];
@@ -208,6 +219,7 @@ void RefineBorders(std::vector<T>& label, int count, const QImage& argb, const Q
                 for (int c = 0; c < 5; ++c)
                     s[std::size_t(c)] /= s[5];
         for (int y0 = 0; y0 < h; y0 += kBand) {
+            lab.release();
             lab = LabRows(argb, area, y0, std::min(h, y0 + kBand));
             ParallelFor(std::min(h, y0 + kBand) - y0, [&](int k, int) {
                 const int y = y0 + k;
@@ -360,6 +372,7 @@ SuperpixelResult ComputeSuperpixels(const QImage& picture, const QRect& area, co
     labels.release();
     padded.release();
     cv::max(cropped, 0, cropped);
+    ReturnFreeMemory(); // the Lab bands' and the cutting's working buffers, before the full-size labels
     double croppedMax = 0;
     cv::minMaxLoc(cropped, nullptr, &croppedMax);
     // The labels are written straight into the result (a Mat over its memory, of the size and
@@ -379,7 +392,7 @@ SuperpixelResult ComputeSuperpixels(const QImage& picture, const QRect& area, co
         cv::minMaxLoc(full, nullptr, &maxLabel);
         map.Count = int(maxLabel) + 1;
         if (scale < 1.0 && !stopped())
-            RefineBorders(map.Label, map.Count, picture.convertToFormat(QImage::Format_ARGB32), area,
+            RefineBorders(map.Label, map.Count, ReadableForSegmenting(picture), area,
                           std::max(0.01f, c), regionSize / scale, 2);
     };
     if (smallLabels && croppedMax < double(kMaxSmallLabels)) {
