@@ -108,9 +108,12 @@ QImage PaintRegionIndex(const CrackNetwork& net, const QRect& area, std::int32_t
 
 // The same as the grey levels of a Grayscale16 picture (half the memory), for fewer than 65535
 // regions: the same polygons painted the same way, only the pixels stored in two bytes.
-QImage PaintRegionIndex16(const CrackNetwork& net, const QRect& area)
+QImage PaintRegionIndex16(const CrackNetwork& net, const QRect& area, std::uint16_t* memory = nullptr)
 {
-    QImage canvas(area.size(), QImage::Format_Grayscale16);
+    // With `memory` (width x height levels, rows without padding) the picture is painted there.
+    QImage canvas = memory ? QImage(reinterpret_cast<uchar*>(memory), area.width(), area.height(),
+                                    qsizetype(area.width()) * 2, QImage::Format_Grayscale16)
+                           : QImage(area.size(), QImage::Format_Grayscale16);
     PaintRegionsInto(canvas, net, area, [](int r) {
         const auto level = quint16(r + 1);
         return QColor::fromRgba64(level, level, level, 0xFFFF);
@@ -177,6 +180,20 @@ std::vector<std::int32_t> PaintRegions(const CrackNetwork& net, const QRect& are
     for (std::int32_t& v : out)
         v = std::int32_t(std::uint32_t(v) & 0xFFFFFFu);
     return out;
+}
+
+// The zones of kept lines: the region index + 1 of each pixel of `area` (0 for none), painted two
+// bytes a pixel straight into the map.
+ZoneMap ZonesOf(const CrackNetwork& net, const QRect& area)
+{
+    ZoneMap zones(std::size_t(area.width()) * std::size_t(area.height()));
+    if (FitsIndex16(net)) {
+        PaintRegionIndex16(net, area, zones.data());
+    } else { // more regions than a network holds; kept for safety
+        const std::vector<std::int32_t> wide = PaintRegions(net, area);
+        std::transform(wide.begin(), wide.end(), zones.begin(), [](std::int32_t v) { return std::uint16_t(v); });
+    }
+    return zones;
 }
 
 std::vector<BorderObstacle> Obstacles(const CrackNetwork& net, bool keepLines, const TRectF& frame)
@@ -385,7 +402,7 @@ std::optional<AutoCrackPlan> PlanFromPiecesOf(const QImage& picture, const Crack
         CrackNetwork copy = net;
         QStringList ignored;
         RebuildRegions(copy, ignored);
-        zones = PaintRegions(copy, area);
+        zones = ZonesOf(copy, area);
     }
     // Colours for merging: RGB of the picture (the pieces may come from elsewhere than the
     // superpixels, so their Lab colours are not at hand), read in place from the picture.
@@ -526,16 +543,11 @@ RegionFit MeasureRegionFitReference(const QImage& picture, const CrackNetwork& n
 
 std::vector<std::int32_t> RegionIndexMap(const CrackNetwork& net, const QRect& area, bool reference)
 {
-    std::vector<std::int32_t> out;
     if (reference || !FitsIndex16(net))
         return PaintRegions(net, area);
-    const QImage canvas = PaintRegionIndex16(net, area);
-    out.reserve(std::size_t(area.width()) * std::size_t(area.height()));
-    for (int y = 0; y < area.height(); ++y) {
-        const auto* row = reinterpret_cast<const quint16*>(canvas.constScanLine(y));
-        out.insert(out.end(), row, row + area.width());
-    }
-    return out;
+    // As the zones of kept lines are painted (two bytes a pixel, straight into the map).
+    const ZoneMap zones = ZonesOf(net, area);
+    return std::vector<std::int32_t>(zones.begin(), zones.end());
 }
 
 } // namespace tess

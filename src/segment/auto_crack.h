@@ -103,8 +103,9 @@ struct RegionFit {
 RegionFit MeasureRegionFit(const QImage& picture, const CrackNetwork& net, const QRect& area);
 // The same the straightforward way, from an index painted four bytes a pixel.
 RegionFit MeasureRegionFitReference(const QImage& picture, const CrackNetwork& net, const QRect& area);
-// The region index + 1 of each pixel of `area` (0 for none), row by row, as MeasureRegionFit
-// paints it, or as the reference does.
+// The region index + 1 of each pixel of `area` (0 for none), row by row, painted two bytes a pixel
+// as for the zones of kept lines (MeasureRegionFit paints it the same way), or as the reference
+// does.
 std::vector<std::int32_t> RegionIndexMap(const CrackNetwork& net, const QRect& area, bool reference);
 
 // The picture pixels inside the frame of `net` (the box of its border paths, whole pixels).

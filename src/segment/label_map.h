@@ -42,9 +42,9 @@ struct PieceColours {
     std::ptrdiff_t TripleStride = 0; // in bytes
 };
 
-// Zones a piece may not leave (the cells of lines already drawn); empty when everything is one
-// zone. Same size as the label map.
-using ZoneMap = std::vector<std::int32_t>;
+// Zones a piece may not leave (the cells of lines already drawn, numbered from 0: a network has far
+// fewer than 65536 of them); empty when everything is one zone. Same size as the label map.
+using ZoneMap = std::vector<std::uint16_t>;
 
 // Renumbers the labels so that every 4-connected group of equal labels (within one zone) is its
 // own piece, numbered in scan order. False (and the map left unusable) when there would be more
