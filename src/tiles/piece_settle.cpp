@@ -24,6 +24,7 @@ constexpr int kMaxTries = 60;
 constexpr double kMergeShare = 0.6;
 constexpr double kMinHole = 0.005;
 constexpr int kMaxRemoved = 3;
+constexpr double kSnug = 0.3;
 constexpr int kRounds = 3;
 
 Vec Centroid(const Polygon& p)
@@ -65,15 +66,74 @@ Polygons RoomAround(const Polygons& room, const Loops& whole, const std::vector<
 }
 
 
+// The convex polygon grown by d with mitred corners.
+Poly Grown(const Poly& p, double d)
+{
+    Poly q = p;
+    for (int i = 0; i < p.n; ++i) {
+        const Vec a = p.nrm[size_t((i + p.n - 1) % p.n)], b = p.nrm[size_t(i)];
+        q.v[size_t(i)] = p.v[size_t(i)] + (d / (1.0 + Dot(a, b))) * (a + b);
+    }
+    UpdateBox(q);
+    return q;
+}
+
+// The tile at `seed` slid along each of its axes (then across) as far as `reach` while it takes
+// no less of `avail`; of those places, the one with the least of `avail` left within the spacing
+// around it.
+TileFrame Slid(const Polygons& avail, const Poly& base, const TileFrame& seed, double g, double reach)
+{
+    const Poly grown = Grown(base, g);
+    auto taken = [&](const TileFrame& f) { return AreaInside(avail, Placed(base, f.centre, f.angle)); };
+    auto ring = [&](const TileFrame& f, double t) { return AreaInside(avail, Placed(grown, f.centre, f.angle)) - t; };
+    const double c = std::cos(seed.angle), s = std::sin(seed.angle);
+    const Vec axes[4] = {{c, s}, {-c, -s}, {-s, c}, {s, -c}};
+    const double step = g / 2;
+    auto slide = [&](const TileFrame& from, double area, Vec dir) {
+        TileFrame at = from;
+        for (double d = step; d <= reach + 1e-9; d += step) {
+            const TileFrame next{from.centre + d * dir, from.angle};
+            if (taken(next) < area - 1e-6)
+                break;
+            at = next;
+        }
+        return at;
+    };
+    const double area = taken(seed);
+    TileFrame best = seed;
+    double bestRing = ring(seed, area);
+    for (int i = 0; i < 4; ++i) {
+        const TileFrame once = slide(seed, area, axes[i]);
+        for (int j = -1; j < 4; ++j) {
+            if (j >= 0 && (j / 2 == i / 2))
+                continue;
+            const TileFrame f = j < 0 ? once : slide(once, area, axes[j]);
+            const double r = ring(f, area);
+            if (r < bestRing - 1e-6) {
+                bestRing = r;
+                best = f;
+            }
+        }
+    }
+    return best;
+}
+
 // The place near `seed` (within maxShift of `from` and kMaxTurn of its angle) where the tile
 // takes the most of `avail`: a pattern search over shifts along the tile's axes and turns about
 // `pivot`, the steps halved whenever none gains. `*area` is what it takes there.
 TileFrame Search(const Polygons& avail, const Poly& base, const TileFrame& seed, Vec pivot, const TileFrame& from,
-                 double maxShift, double g, double* area)
+                 double maxShift, double g, double* area, double snug = 0.0)
 {
-    auto value = [&](const TileFrame& f) { return AreaInside(avail, Placed(base, f.centre, f.angle)); };
+    // With `snug`, room left within the spacing around the tile counts against it, so of places
+    // taking as much the one against its neighbours wins.
+    const Poly grown = Grown(base, g);
+    auto value = [&](const TileFrame& f, double* taken) {
+        *taken = AreaInside(avail, Placed(base, f.centre, f.angle));
+        return snug > 0.0 ? *taken - snug * (AreaInside(avail, Placed(grown, f.centre, f.angle)) - *taken) : *taken;
+    };
     TileFrame best = seed;
-    double bestArea = value(best);
+    double bestTaken = 0.0;
+    double bestArea = value(best, &bestTaken);
     double step = g, turn = kFirstTurn;
     int tries = 0;
     for (int level = 0; level <= kHalvings && tries < kMaxTries;) {
@@ -87,15 +147,17 @@ TileFrame Search(const Polygons& avail, const Poly& base, const TileFrame& seed,
             moves[4 + k] = {pivot + Rotated(best.centre - pivot, std::cos(d), std::sin(d)), best.angle + d};
         }
         int pick = -1;
-        double pickArea = bestArea + 1e-6;
+        double pickArea = bestArea + 1e-6, pickTaken = 0.0;
         for (int k = 0; k < 6; ++k) {
             if (Length(moves[k].centre - from.centre) > maxShift ||
                 std::fabs(std::remainder(moves[k].angle - from.angle, 2 * kPi)) > kMaxTurn)
                 continue;
             ++tries;
-            const double a = value(moves[k]);
+            double taken = 0.0;
+            const double a = value(moves[k], &taken);
             if (a > pickArea) {
                 pickArea = a;
+                pickTaken = taken;
                 pick = k;
             }
         }
@@ -107,8 +169,9 @@ TileFrame Search(const Polygons& avail, const Poly& base, const TileFrame& seed,
         }
         best = moves[pick];
         bestArea = pickArea;
+        bestTaken = pickTaken;
     }
-    *area = bestArea;
+    *area = bestTaken;
     return best;
 }
 
@@ -199,7 +262,7 @@ int MergeRound(const Polygons& room, const Loops& tiles, std::vector<CutPiece>& 
             for (size_t m = 1; m < made.size(); ++m) {
                 pieces.push_back(std::move(made[m]));
                 start.push_back(best);
-                gone.push_back(1); // not looked at again this round, kept below
+                gone.push_back(0); // kept clear of by the next merges, not merged again this round
             }
             ++merged;
             break;
@@ -325,9 +388,12 @@ int RefillHoles(const Polygons& room, std::vector<PlacedTile>& whole, std::vecto
         for (size_t round = 0; round <= near.size(); ++round) {
             double bestArea = 0.0;
             TileFrame best;
-            for (const TileFrame& seed : seeds) {
+            for (const TileFrame& seed0 : seeds) {
+                // Slid along its axes as far as it takes no less (then across), so it lies
+                // against its neighbours rather than a gap away from them.
+                const TileFrame seed = Slid(free, base, seed0, g, side / 2);
                 double a = 0.0;
-                const TileFrame f = Search(free, base, seed, seed.centre, seed, side / 2, g, &a);
+                const TileFrame f = Search(free, base, seed, seed.centre, seed, side / 2, g, &a, kSnug);
                 if (a > bestArea + 1e-9) {
                     bestArea = a;
                     best = f;
