@@ -42,6 +42,30 @@ Vec Centroid(const Polygon& p)
     return {x / (3 * a), y / (3 * a)};
 }
 
+// Signed area of a loop clipped to a convex polygon's half planes (Sutherland-Hodgman: for a
+// concave loop the pieces come out joined by edges of no area, which the sum does not see).
+double ClippedArea(const std::vector<Vec>& loop, const Poly& convex, std::vector<Vec>& poly, std::vector<Vec>& next)
+{
+    poly.assign(loop.begin(), loop.end());
+    for (int e = 0; e < convex.n && !poly.empty(); ++e) {
+        const Vec at = convex.v[size_t(e)], nrm = convex.nrm[size_t(e)];
+        next.clear();
+        for (size_t k = 0; k < poly.size(); ++k) {
+            const Vec a = poly[k], b = poly[(k + 1) % poly.size()];
+            const double da = Dot(a - at, nrm), db = Dot(b - at, nrm);
+            if (da <= 0.0)
+                next.push_back(a);
+            if ((da < 0.0 && db > 0.0) || (da > 0.0 && db < 0.0))
+                next.push_back(a + (da / (da - db)) * (b - a));
+        }
+        poly.swap(next);
+    }
+    double a2 = 0.0;
+    for (size_t k = 0; k < poly.size(); ++k)
+        a2 += Cross(poly[k], poly[(k + 1) % poly.size()]);
+    return a2 / 2.0;
+}
+
 struct Loops {
     Polygons loops;
     std::vector<CutBox> boxes;
@@ -81,11 +105,11 @@ Poly Grown(const Poly& p, double d)
 // The tile at `seed` slid along each of its axes (then across) as far as `reach` while it takes
 // no less of `avail`; of those places, the one with the least of `avail` left within the spacing
 // around it.
-TileFrame Slid(const Polygons& avail, const Poly& base, const TileFrame& seed, double g, double reach)
+TileFrame Slid(const AreaSet& avail, const Poly& base, const TileFrame& seed, double g, double reach)
 {
     const Poly grown = Grown(base, g);
-    auto taken = [&](const TileFrame& f) { return AreaInside(avail, Placed(base, f.centre, f.angle)); };
-    auto ring = [&](const TileFrame& f, double t) { return AreaInside(avail, Placed(grown, f.centre, f.angle)) - t; };
+    auto taken = [&](const TileFrame& f) { return avail.Inside(Placed(base, f.centre, f.angle)); };
+    auto ring = [&](const TileFrame& f, double t) { return avail.Inside(Placed(grown, f.centre, f.angle)) - t; };
     const double c = std::cos(seed.angle), s = std::sin(seed.angle);
     const Vec axes[4] = {{c, s}, {-c, -s}, {-s, c}, {s, -c}};
     const double step = g / 2;
@@ -121,15 +145,15 @@ TileFrame Slid(const Polygons& avail, const Poly& base, const TileFrame& seed, d
 // The place near `seed` (within maxShift of `from` and kMaxTurn of its angle) where the tile
 // takes the most of `avail`: a pattern search over shifts along the tile's axes and turns about
 // `pivot`, the steps halved whenever none gains. `*area` is what it takes there.
-TileFrame Search(const Polygons& avail, const Poly& base, const TileFrame& seed, Vec pivot, const TileFrame& from,
+TileFrame Search(const AreaSet& avail, const Poly& base, const TileFrame& seed, Vec pivot, const TileFrame& from,
                  double maxShift, double g, double* area, double snug = 0.0)
 {
     // With `snug`, room left within the spacing around the tile counts against it, so of places
     // taking as much the one against its neighbours wins.
     const Poly grown = Grown(base, g);
     auto value = [&](const TileFrame& f, double* taken) {
-        *taken = AreaInside(avail, Placed(base, f.centre, f.angle));
-        return snug > 0.0 ? *taken - snug * (AreaInside(avail, Placed(grown, f.centre, f.angle)) - *taken) : *taken;
+        *taken = avail.Inside(Placed(base, f.centre, f.angle));
+        return snug > 0.0 ? *taken - snug * (avail.Inside(Placed(grown, f.centre, f.angle)) - *taken) : *taken;
     };
     TileFrame best = seed;
     double bestTaken = 0.0;
@@ -238,9 +262,10 @@ int MergeRound(const Polygons& room, const Loops& tiles, std::vector<CutPiece>& 
             const Vec pivot{(pairBox.x0 + pairBox.x1) / 2, (pairBox.y0 + pairBox.y1) / 2};
             double bestArea = 0.0;
             TileFrame best;
+            const AreaSet availSet(avail);
             for (const TileFrame& seed : seeds) {
                 double a = 0.0;
-                const TileFrame f = Search(avail, base, seed, pivot, seed, std::min(bw, bh) / 2, g, &a);
+                const TileFrame f = Search(availSet, base, seed, pivot, seed, std::min(bw, bh) / 2, g, &a);
                 if (a > bestArea) {
                     bestArea = a;
                     best = f;
@@ -285,30 +310,37 @@ int MergeRound(const Polygons& room, const Loops& tiles, std::vector<CutPiece>& 
 
 double AreaInside(const Polygons& set, const Poly& convex)
 {
-    std::vector<Vec> poly, next;
+    std::vector<Vec> pts, poly, next;
     double total = 0.0;
     for (const Polygon& loop : set) {
-        poly.clear();
+        pts.clear();
         for (const PointD& q : loop)
-            poly.push_back({q.x, q.y});
-        for (int e = 0; e < convex.n && !poly.empty(); ++e) {
-            const Vec at = convex.v[size_t(e)], nrm = convex.nrm[size_t(e)];
-            next.clear();
-            for (size_t k = 0; k < poly.size(); ++k) {
-                const Vec a = poly[k], b = poly[(k + 1) % poly.size()];
-                const double da = Dot(a - at, nrm), db = Dot(b - at, nrm);
-                if (da <= 0.0)
-                    next.push_back(a);
-                if ((da < 0.0 && db > 0.0) || (da > 0.0 && db < 0.0))
-                    next.push_back(a + (da / (da - db)) * (b - a));
-            }
-            poly.swap(next);
-        }
-        double a2 = 0.0;
-        for (size_t k = 0; k < poly.size(); ++k)
-            a2 += Cross(poly[k], poly[(k + 1) % poly.size()]);
-        total += a2 / 2.0;
+            pts.push_back({q.x, q.y});
+        total += ClippedArea(pts, convex, poly, next);
     }
+    return total;
+}
+
+AreaSet::AreaSet(const Polygons& set)
+{
+    for (const Polygon& loop : set) {
+        std::vector<Vec> pts;
+        pts.reserve(loop.size());
+        for (const PointD& q : loop)
+            pts.push_back({q.x, q.y});
+        loops_.push_back(std::move(pts));
+        boxes_.push_back(BoxOf(loop));
+    }
+}
+
+double AreaSet::Inside(const Poly& convex) const
+{
+    thread_local std::vector<Vec> poly, next;
+    const CutBox box{convex.lo.x, convex.lo.y, convex.hi.x, convex.hi.y};
+    double total = 0.0;
+    for (size_t i = 0; i < loops_.size(); ++i)
+        if (boxes_[i].Meets(box))
+            total += ClippedArea(loops_[i], convex, poly, next);
     return total;
 }
 
@@ -388,12 +420,13 @@ int RefillHoles(const Polygons& room, std::vector<PlacedTile>& whole, std::vecto
         for (size_t round = 0; round <= near.size(); ++round) {
             double bestArea = 0.0;
             TileFrame best;
+            const AreaSet freeSet(free);
             for (const TileFrame& seed0 : seeds) {
                 // Slid along its axes as far as it takes no less (then across), so it lies
                 // against its neighbours rather than a gap away from them.
-                const TileFrame seed = Slid(free, base, seed0, g, side / 2);
+                const TileFrame seed = Slid(freeSet, base, seed0, g, side / 2);
                 double a = 0.0;
-                const TileFrame f = Search(free, base, seed, seed.centre, seed, side / 2, g, &a, kSnug);
+                const TileFrame f = Search(freeSet, base, seed, seed.centre, seed, side / 2, g, &a, kSnug);
                 if (a > bestArea + 1e-9) {
                     bestArea = a;
                     best = f;
@@ -486,7 +519,7 @@ int SettlePieces(const Polygons& room, const std::vector<PlacedTile>& whole, std
             const Polygons avail = RoomAround(room, tiles, pieces, i, zone, g);
             const Vec pivot = Centroid(q.Outline);
             double bestArea = 0.0;
-            const TileFrame best = Search(avail, base, q.Frame, pivot, from, maxShift, g, &bestArea);
+            const TileFrame best = Search(AreaSet(avail), base, q.Frame, pivot, from, maxShift, g, &bestArea);
             if (bestArea < q.Area + kMinGain * tileArea)
                 continue;
             std::vector<CutPiece> made;

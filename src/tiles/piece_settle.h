@@ -9,6 +9,7 @@
 //
 // All in cell-plan units relative to FillerOrigin, clipping through geometry/polygon_clip.h.
 
+#include "tiles/cut_boxes.h"
 #include "tiles/cut_pieces.h"
 
 namespace tess::fill {
@@ -29,5 +30,17 @@ int RefillHoles(const Polygons& room, std::vector<PlacedTile>& whole, std::vecto
 // The exact area of a set (loops with holes, as the clipping functions give them) inside a convex
 // polygon, by clipping each loop to the polygon's half planes.
 double AreaInside(const Polygons& set, const Poly& convex);
+
+// A set made ready for many such questions: its loops with their boxes, so loops whose box misses
+// the polygon's are passed over (their clipped area is nil). Agrees with AreaInside.
+class AreaSet {
+public:
+    explicit AreaSet(const Polygons& set);
+    double Inside(const Poly& convex) const;
+
+private:
+    std::vector<std::vector<Vec>> loops_;
+    std::vector<CutBox> boxes_;
+};
 
 } // namespace tess::fill

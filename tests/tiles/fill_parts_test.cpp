@@ -268,7 +268,7 @@ void ExpectWithinTheRules(const Polygons& room, const Poly& base, const std::vec
 TEST(PieceSettle, AreaInsideIsTheClippedArea)
 {
     // Loops with a hole and a notch against tiles turned and moved over them: the exact area by
-    // half-plane clipping agrees with Clipper's to its rounding.
+    // half-plane clipping agrees with Clipper's to its rounding, and the prepared set with it.
     const Polygons sets[] = {
         {{{0, 0}, {30, 0}, {30, 30}, {0, 30}}, {{10, 10}, {10, 20}, {20, 20}, {20, 10}}},
         {{{0, 0}, {40, 0}, {40, 25}, {22, 10}, {18, 10}, {0, 25}}},
@@ -279,8 +279,10 @@ TEST(PieceSettle, AreaInsideIsTheClippedArea)
         for (double angle : {0.0, 0.3, -1.1, 2.0})
             for (const Vec at : {Vec{10, 10}, Vec{20, 12}, Vec{3, 28}, Vec{60, 60}}) {
                 const Poly tile = Placed(base, at, angle);
-                EXPECT_NEAR(AreaInside(set, tile), Area(Intersect(set, {PolyLoop(tile)})), 1e-3)
-                    << angle << " at " << at.x << "," << at.y;
+                const double area = AreaInside(set, tile);
+                EXPECT_NEAR(area, Area(Intersect(set, {PolyLoop(tile)})), 1e-3) << angle << " at " << at.x << "," << at.y;
+                // The prepared set (loops far from the tile passed over) gives the same.
+                EXPECT_NEAR(AreaSet(set).Inside(tile), area, 1e-9);
             }
 }
 
