@@ -9,6 +9,11 @@
 // All sums are exact integers, so the score is the reference's to the last unit. A column's share
 // is itself a sum of squares, so a window's running sum only grows, and a tile of windows is
 // abandoned as soon as each of them is above the best score so far.
+//
+// Photos of a PackedPhotoSet also carry their 4 x 4 cell sums. Before a tile of windows is scored,
+// the cell bound (see RegionCell) is summed over the region's cells, one cell per 16 pixels, and
+// the tile is skipped when every window's bound shows a score above the best so far. A window
+// whose bound only equals it is still scored: it may tie and come first.
 
 #include "imaging/placement_search.h"
 

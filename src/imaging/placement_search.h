@@ -55,7 +55,8 @@ constexpr int kCellSide = 4;
 constexpr int kCellArea = kCellSide * kCellSide;
 // A cell's channel sums fit 16 bits (16 x 255), and so do their differences as signed values; a
 // cell adds at most 4 x (16 x 255)^2 to a bound, so 64 cells keep it below 2^32.
-constexpr int kMaxCells = 64;
+static_assert(kCellArea * 255 < 32768);
+constexpr int kMaxCells = int(0xFFFFFFFFu / (4u * std::uint32_t(kCellArea * 255) * std::uint32_t(kCellArea * 255)));
 struct RegionCell {
     std::uint32_t rg; // sum aR | sum aG << 16 over the cell
     std::uint32_t bl; // sum aB | sum aL << 16
@@ -143,6 +144,8 @@ public:
     }
     std::optional<TMatchResult> Find(const placement_detail::PhotoView& photo, std::int64_t limit,
                                      PlacementKernel kernel = BestPlacementKernel()) const;
+    // Cells wholly inside the mask that the cell bound compares (see RegionCell).
+    int CellCount() const { return int(cells_.size()); }
     // Whether windows of the region's box fit into a photo of this size.
     bool Fits(std::int32_t width, std::int32_t height) const { return count_ > 0 && w_ <= width && h_ <= height; }
 
