@@ -177,6 +177,27 @@ struct PieceGeometry {
     QRect rect;          // target pixels of the piece
 };
 
+// Pixels of margin the photo keeps around the turned outline's box: every pixel that reaches into
+// the region lies within a pixel's diagonal of that box, and is then drawn wholly from the photo.
+constexpr double kPhotoMargin = 1.5;
+
+// The shift, along one axis, that puts the photo square [s, s + A] over the turned outline's box
+// [lo, hi] with kPhotoMargin to spare, moved by whole pixels as little as possible from `matched`.
+// The match alone can leave the rim of the region off the photo: the matched window holds the
+// sample pixels whose centres lie inside the turned outline, the outline reaches up to a sample
+// pixel beyond them (further at a sharp corner or along a thin region), and the window may touch
+// the photo sample's edge. The square is far wider than the box (A is 5/3 of the frame, which
+// holds the region under any turn), so it always fits, and the photo moves only by what the
+// outline reaches past the window: about a sample pixel (a 50th of the photo's side).
+double CoveringShift(double matched, double lo, double hi, double A)
+{
+    const double margin = std::clamp((A - (hi - lo) - 1.0) / 2.0, 0.0, kPhotoMargin);
+    const double least = std::ceil(hi + margin - A), most = std::floor(lo - margin);
+    if (least > most) // a square too small for whole pixels (a frame of a pixel or two): centred
+        return (lo + hi - A) / 2.0;
+    return std::clamp(matched, least, most);
+}
+
 PieceGeometry Geometry(const TRegionWork& work, const PhotoChoice& choice, int photoSampleSide, QSize targetSize)
 {
     PieceGeometry geo;
@@ -201,7 +222,8 @@ PieceGeometry Geometry(const TRegionWork& work, const PhotoChoice& choice, int p
     // left .. right inclusive, so its centre is (left + right + 1) / 2, not the integer midpoint.
     const MatchWindow& win = choice.Match.Window;
     const QPointF z((win.Left + win.Right + 1) / 2.0 * u, (win.Top + win.Bottom + 1) / 2.0 * u);
-    geo.shift = QPointF(std::trunc((minX + maxX) / 2 - z.x()), std::trunc((minY + maxY) / 2 - z.y()));
+    geo.shift = QPointF(CoveringShift(std::trunc((minX + maxX) / 2 - z.x()), minX, maxX, geo.A),
+                        CoveringShift(std::trunc((minY + maxY) / 2 - z.y()), minY, maxY, geo.A));
 
     const TRectF& b = work.Bounds;
     const QRect whole(QPoint(int(std::floor(b.Left)), int(std::floor(b.Top))),
@@ -230,7 +252,9 @@ PhotoPiece BuildPiece(const TRegionWork& work, const PhotoChoice& choice, const 
 {
     PhotoPiece piece;
     piece.Origin = geo.rect.topLeft();
-    piece.Clip = ToQRectF(work.Bounds);
+    // The whole pixels of the piece: the cut below keeps each pixel's covered share, and a clip
+    // to the fractional bounds would round away the pixels at their sides.
+    piece.Clip = QRectF(geo.rect);
     if (geo.rect.isEmpty())
         return piece;
     piece.Picture = NewPicture(geo.rect.width(), geo.rect.height(), 0x00000000u);
@@ -269,7 +293,7 @@ PhotoPiece BuildPiece(const TRegionWork& work, const PhotoChoice& choice, const 
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(work.OutlinePath);
-        p.drawRect(piece.Clip);
+        p.drawRect(ToQRectF(work.Bounds));
     }
     // Cut to the outline: each pixel keeps the share of it that lies inside the outline, so that
     // nothing of the piece shows outside its region (nor outside the frame the regions fill).

@@ -82,7 +82,7 @@ std::optional<PhotoChoice> SearchPhotoLib(const TRegionWork& work, const PhotoLi
 struct PhotoPiece {
     QImage Picture;
     QPoint Origin;
-    QRectF Clip; // the region's bounds: nothing outside them is drawn
+    QRectF Clip; // the piece's pixels, within the frame: nothing outside them is drawn
 };
 
 // The piece of `photoSquare` for the chosen match. photoSquare is the photo's centre square at any

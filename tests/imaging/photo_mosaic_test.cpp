@@ -553,6 +553,161 @@ TEST(PhotoMosaic, PiecesStayInsideTheirRegionAndTheFrame)
     EXPECT_GT(inside, 5000);
 }
 
+// A dark photo: no channel above 140, so that white in a piece (or a pixel of it mixed with
+// white) can only come from the empty square around the photo.
+QImage DarkPhoto(std::uint64_t seed)
+{
+    QImage img = PaintedPhoto(seed, 250, 250);
+    QPainter(&img).fillRect(img.rect(), QColor(0, 0, 0, 115));
+    return img;
+}
+
+// How a region lies over the pixels: the share of each pixel near it inside its outline (from
+// 8 x 8 points), and whether the pixel lies wholly inside or wholly outside.
+struct RegionPixels {
+    QRect box; // the outline's pixels and a margin of 3
+    std::vector<double> share;
+    std::vector<char> kind; // 'i' wholly inside, 'o' wholly outside, 'e' crossed by the outline
+
+    explicit RegionPixels(const QPainterPath& path) : box(path.boundingRect().toAlignedRect().adjusted(-3, -3, 3, 3))
+    {
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QRectF px(x, y, 1, 1);
+                int in = 0;
+                for (int i = 0; i < 8; ++i)
+                    for (int j = 0; j < 8; ++j)
+                        in += path.contains(QPointF(x + (i + 0.5) / 8, y + (j + 0.5) / 8)) ? 1 : 0;
+                share.push_back(in / 64.0);
+                kind.push_back(!path.intersects(px) ? 'o' : path.contains(px) ? 'i' : 'e');
+            }
+    }
+};
+
+// What of a region a mosaic holding only its piece fails to show, within `frame` (empty: all).
+struct Coverage {
+    int shown = 0;     // pixels of the region (within the frame) with anything drawn
+    int uncovered = 0; // of those, pixels not fully opaque
+    int white = 0;     // pixels of the region showing white: the photo did not reach them
+    int share = 0;     // pixels the outline crosses whose opacity is not their covered share
+    int outside = 0;   // pixels outside the region or the frame with anything drawn
+};
+
+Coverage CoverageOf(const QImage& mosaic, const RegionPixels& region, const QRectF& frame)
+{
+    Coverage c;
+    for (int y = 0; y < mosaic.height(); ++y)
+        for (int x = 0; x < mosaic.width(); ++x) {
+            const QRgb px = mosaic.pixel(x, y);
+            const QPoint q(x, y);
+            const bool near = region.box.contains(q);
+            const std::size_t at = near ? std::size_t((y - region.box.top()) * region.box.width() + (x - region.box.left())) : 0;
+            if (!near || region.kind[at] == 'o' || (!frame.isEmpty() && !frame.contains(QPointF(x + 0.5, y + 0.5)))) {
+                c.outside += qAlpha(px) > 1 ? 1 : 0; // the rasteriser's rounding gives 1 to a pixel the outline grazes
+                continue;
+            }
+            if (qAlpha(px) > 0 && std::min({qRed(px), qGreen(px), qBlue(px)}) > 150)
+                ++c.white;
+            c.shown += qAlpha(px) != 0 ? 1 : 0;
+            if (region.kind[at] == 'i') {
+                c.uncovered += qAlpha(px) != 255 ? 1 : 0;
+            } else if (frame.isEmpty() && std::abs(qAlpha(px) - 255 * region.share[at]) > 24) {
+                ++c.share;
+            }
+        }
+    return c;
+}
+
+// Every pixel of a region is covered by its photo, up to the outline, wherever in the photo the
+// match lies: the matched window may touch the photo sample's edge while the outline reaches
+// past the sample pixels the window holds (by up to a sample pixel along an edge, further at a
+// sharp corner or along a thin region). A pixel wholly inside shows the photo at full opacity
+// (a photo with transparent parts too), one the outline crosses shows the photo (never the white
+// around it) at its covered share, and nothing shows outside the region or the frame.
+TEST(PhotoMosaic, PiecesCoverEveryPixelOfTheirRegion)
+{
+    const QImage photo = DarkPhoto(900);
+    Library lib(3, 901, 250, photo, 1);
+    for (int i : {0, 2})
+        DarkPhoto(901 + std::uint64_t(i)).save(lib.content.Paths[i]);
+    lib.content.Samples = *BuildPhotoSamples(lib.content.Paths, 50);
+    const QImage source = SourceWithPhotoAt75(photo);
+    struct Case {
+        const char* name;
+        std::vector<TPointF> outline;
+    };
+    const Case cases[] = {
+        {"triangle", Outline({{75.6f, 80.0f}, {165.6f, 95.0f}, {100.0f, 200.0f}})},
+        {"quadrilateral", Outline({{75.7f, 150.3f}, {150.2f, 140.6f}, {165.2f, 230.0f}, {75.4f, 260.7f}})},
+        {"sharp corner", Outline({{75.4f, 150.0f}, {165.4f, 140.0f}, {165.4f, 260.0f}, {140.0f, 200.0f}})},
+        {"thin diagonal", Outline({{200.0f, 98.0f}, {201.6f, 99.2f}, {111.6f, 218.0f}, {110.0f, 216.8f}})},
+        {"thin diagonal, small", Outline({{150.3f, 160.2f}, {151.1f, 159.6f}, {171.5f, 184.9f}, {170.7f, 185.5f}})},
+        {"a few pixels", Outline({{200.2f, 200.3f}, {203.7f, 200.9f}, {201.1f, 204.6f}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPainterPath path = PathOf(c.outline);
+        const RegionPixels region(path);
+        QStringList log;
+        const TRegionWork work = PrepareRegion(0, c.outline, source, 30, log, false);
+        ASSERT_TRUE(work.Valid);
+        // The match at each corner of the photo sample, under every turn.
+        for (int turn = 0; turn < kTurnCount; ++turn) {
+            const TPattern& sample = work.TurnSamples[std::size_t(turn)];
+            ASSERT_GT(sample.Count, 0);
+            const int w = sample.MaxX - sample.MinX + 1, h = sample.MaxY - sample.MinY + 1;
+            for (const QPoint corner : {QPoint(0, 0), QPoint(50 - w, 0), QPoint(0, 50 - h), QPoint(50 - w, 50 - h)}) {
+                SCOPED_TRACE(::testing::Message() << "turn " << turn << " window at " << corner.x() << "," << corner.y());
+                PhotoChoice choice;
+                choice.Photo = 1;
+                choice.Turn = turn;
+                choice.Match.Window = MatchWindow{corner.x(), corner.y(), corner.x() + w - 1, corner.y() + h - 1};
+                const PhotoPiece piece = MakePhotoPiece(work, choice, lib.content.Samples[1], photo, 50, 0.0, source.size());
+                QImage mosaic = Blank(400, 400, 0x00000000u);
+                DrawPhotoPiece(mosaic, piece);
+                const Coverage got = CoverageOf(mosaic, region, QRectF());
+                EXPECT_EQ(got.uncovered, 0);
+                EXPECT_EQ(got.white, 0);
+                EXPECT_EQ(got.share, 0);
+                EXPECT_EQ(got.outside, 0);
+            }
+        }
+        // A photo with transparent parts is drawn flattened: its piece is as opaque as any.
+        {
+            QImage clear = photo;
+            QPainter p(&clear);
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+            p.fillRect(0, 0, 250, 125, Qt::transparent);
+            p.end();
+            PhotoChoice choice;
+            choice.Photo = 1;
+            choice.Turn = 0;
+            const TPattern& sample = work.TurnSamples[0];
+            choice.Match.Window = MatchWindow{0, 0, sample.MaxX - sample.MinX, sample.MaxY - sample.MinY};
+            const PhotoPiece piece = MakePhotoPiece(work, choice, lib.content.Samples[1], clear, 50, 0.0, source.size());
+            QImage mosaic = Blank(400, 400, 0x00000000u);
+            DrawPhotoPiece(mosaic, piece);
+            const Coverage got = CoverageOf(mosaic, region, QRectF());
+            EXPECT_EQ(got.uncovered, 0);
+            EXPECT_EQ(got.share, 0);
+            EXPECT_EQ(got.outside, 0);
+        }
+        // As rendered, with a frame that cuts the region across its middle.
+        const QRectF frame(0, 0, 400, std::round(path.boundingRect().center().y()));
+        PhotoMosaicParams params;
+        params.Frame = frame;
+        const RegionRender r = RenderRegionPhoto(0, c.outline, source, lib.content, source.size(), params);
+        ASSERT_TRUE(r.Piece);
+        QImage mosaic = Blank(400, 400, 0x00000000u);
+        DrawPhotoPiece(mosaic, *r.Piece);
+        const Coverage got = CoverageOf(mosaic, region, frame);
+        EXPECT_GT(got.shown, 0);
+        EXPECT_EQ(got.uncovered, 0);
+        EXPECT_EQ(got.white, 0);
+        EXPECT_EQ(got.outside, 0);
+    }
+}
+
 // A region spanning most of a 4000 x 4000 project: nothing grows with its 5,000-pixel frame or
 // its 8,000-pixel photo square.
 TEST(PhotoMosaic, LargeRegionNeedsNoPictureLargerThanItsBounds)
