@@ -243,6 +243,9 @@ TESS_COMMAND_RSS(gcode, false, QStringLiteral("gcode"), BigProject().plt, QStrin
 TESS_COMMAND_RSS(import_svg, false, QStringLiteral("import-svg"), Folder(), BigProject().svg)
 // A JPEG original: both pictures are encoded, side by side.
 TESS_COMMAND_RSS(source_jpeg, false, QStringLiteral("source"), Folder(), BigProject().jpeg)
+// Auto Crack within the grid's cells (the lines are kept; pieces may not leave their cell).
+TESS_COMMAND_RSS(autocrack_keep_lines, false, QStringLiteral("autocrack"), Folder(), QStringLiteral("--regions"),
+                 QStringLiteral("100"), QStringLiteral("--keep-lines"))
 // Last: it replaces the project's lines.
 TESS_COMMAND_RSS(autocrack, false, QStringLiteral("autocrack"), Folder(), QStringLiteral("--regions"),
                  QStringLiteral("100"), QStringLiteral("--preview"), BigProject().Out(QStringLiteral("auto.png")))

@@ -145,11 +145,13 @@ void BM_Design200_Grid(benchmark::State& s) { Fill(s, Design200(), Params(FillFl
 void BM_Regions1000_Outline_AllCores(benchmark::State& s) { Fill(s, Design1000(), Params(FillFlow::Outline, true, 14.0f, 1.1f), 0, true); }
 void BM_Regions1000_Outline_OneThread(benchmark::State& s) { Fill(s, Design1000(), Params(FillFlow::Outline, true, 14.0f, 1.1f), 1, true); }
 void BM_Regions1000_Grid_AllCores(benchmark::State& s) { Fill(s, Design1000(), Params(FillFlow::Grid, true, 14.0f, 1.1f), 0, true); }
+void BM_Regions1000_Grid_OneThread(benchmark::State& s) { Fill(s, Design1000(), Params(FillFlow::Grid, true, 14.0f, 1.1f), 1, true); }
 
 BENCHMARK(BM_Design200_Outline)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Design200_Grid)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Regions1000_Outline_AllCores)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Regions1000_Outline_OneThread)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Regions1000_Grid_AllCores)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Regions1000_Grid_OneThread)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

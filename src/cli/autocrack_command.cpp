@@ -9,6 +9,7 @@
 #include "project/document.h"
 #include "project/project_folder.h"
 #include "project/project_guard.h"
+#include "segment/segment_picture.h"
 
 namespace tess::cli {
 
@@ -57,7 +58,8 @@ int RunAutocrack(const QStringList& args, std::FILE* out)
     LoadProject(doc, folder, ProjectLoadParts{false, true, false}); // the ready picture alone
     if (!doc.ReadyHasPicture)
         throw Error(QStringLiteral("%1: the project has no source picture (see tessarine-cli source)").arg(folder));
-    auto plan = PlanAutoCrackFor(doc, params);
+    CompactOpaquePicture(doc.SrcReadyBitmap); // only read from here on: three bytes a pixel will do
+    auto plan = PlanAutoCrackFor(doc, params, {}, PlanLabels::CountOnly); // the pieces' map is not used // the pieces' map is not used
     QStringList listing;
     AutoCrackTimes times = plan->Times;
     AutoCrackCommand(doc, *plan, listing, &times);

@@ -77,6 +77,7 @@ const char* const kUsage =
     "      --grout, --flow or --no-cut fill at true scale: the library's tile size at the\n"
     "      project's ppi, 2 mm grout, rows along the outline and cut pieces unless changed\n"
     "  workplan DIR [--out PLAN.pdf] [--paper A4|Letter|A3] [--landscape] [--tilelib NAME] [--scale S] [--tint]\n"
+    "              [--pieces-per-tile N] [--waste PCT]\n"
     "      the printable work plan (PDF): cover, assembly map, the design over pages at\n"
     "      scale S (1 = full size), colour key and bill of materials; --tint prints the\n"
     "      colours lightly under the codes. Default file: Workplans/<project name>.pdf\n"

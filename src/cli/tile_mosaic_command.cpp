@@ -6,6 +6,7 @@
 #include "base/picture_file.h"
 #include "base/settings.h"
 #include "cli/args.h"
+#include "cli/order_options_args.h"
 #include "cli/tile_library_choice.h"
 #include "cli/project_commands.h"
 #include "imaging/color.h"
@@ -43,8 +44,9 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
 {
     const CommandLine cl = ParseCommandLine(
         args,
-        {QStringLiteral("tilelib"), QStringLiteral("dither"), QStringLiteral("out"), QStringLiteral("bom"),
-         QStringLiteral("pieces-per-tile"), QStringLiteral("waste"), QStringLiteral("match")},
+        QSet<QString>{QStringLiteral("tilelib"), QStringLiteral("dither"), QStringLiteral("out"), QStringLiteral("bom"),
+                      QStringLiteral("match")} +
+            OrderOptionNames(),
         {}, 1, 1, kUsage);
     const QString folder = cl.positional[0];
 
@@ -56,12 +58,7 @@ int RunTileMosaic(const QStringList& args, std::FILE* out)
             throw Error(QStringLiteral("--dither: the distance must not be negative, got \"%1\"")
                             .arg(cl.value(QStringLiteral("dither"))));
     }
-    OrderOptions order;
-    if (cl.has(QStringLiteral("pieces-per-tile")))
-        order.PiecesPerTile = ParseInt(cl.value(QStringLiteral("pieces-per-tile")), QStringLiteral("--pieces-per-tile"));
-    if (cl.has(QStringLiteral("waste")))
-        order.WastePercent = ParseFloat(cl.value(QStringLiteral("waste")), QStringLiteral("--waste"));
-    CheckOrderOptions(order);
+    OrderOptions order = ParseOrderOptions(cl);
     const TileMatch match = ParseTileMatch(cl.value(QStringLiteral("match"), QStringLiteral("rgb")));
     for (const char* option : {"out", "bom"})
         if (cl.has(QLatin1String(option)) && cl.value(QLatin1String(option)).isEmpty())

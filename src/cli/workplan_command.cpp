@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/settings.h"
 #include "cli/args.h"
+#include "cli/order_options_args.h"
 #include "cli/tile_library_choice.h"
 #include "cli/project_commands.h"
 #include "output/work_plan.h"
@@ -23,14 +24,16 @@ namespace tess::cli {
 namespace {
 
 const QString kUsage = QStringLiteral("tessarine-cli workplan DIR [--out PLAN.pdf] [--paper A4|Letter|A3] [--landscape] "
-                                      "[--tilelib NAME] [--scale S] [--tint]");
+                                      "[--tilelib NAME] [--scale S] [--tint] [--pieces-per-tile N] [--waste PCT]");
 
 } // namespace
 
 int RunWorkplan(const QStringList& args, std::FILE* out)
 {
     const CommandLine cl = ParseCommandLine(
-        args, {QStringLiteral("out"), QStringLiteral("paper"), QStringLiteral("tilelib"), QStringLiteral("scale")},
+        args,
+        QSet<QString>{QStringLiteral("out"), QStringLiteral("paper"), QStringLiteral("tilelib"), QStringLiteral("scale")} +
+            OrderOptionNames(),
         {QStringLiteral("landscape"), QStringLiteral("tint")}, 1, 1, kUsage);
     const QString folder = cl.positional[0];
 
@@ -48,6 +51,7 @@ int RunWorkplan(const QStringList& args, std::FILE* out)
                             .arg(kMaxWorkPlanScale)
                             .arg(text));
     }
+    const OrderOptions order = ParseOrderOptions(cl);
     if (cl.has(QStringLiteral("out")) && cl.value(QStringLiteral("out")).isEmpty())
         throw Error(QStringLiteral("--out: a file name is needed"));
 
@@ -77,6 +81,7 @@ int RunWorkplan(const QStringList& args, std::FILE* out)
     design.Library = library.IsLoaded() ? &library : nullptr;
     design.Source = doc.SrcReadyBitmap;
     design.CellPlanScale = settings.CellPlanScale;
+    design.Order = order;
 
     QString path = cl.value(QStringLiteral("out"));
     if (path.isEmpty()) {

@@ -1,6 +1,6 @@
 #pragma once
 // tessarine-cli workplan DIR [--out PLAN.pdf] [--paper A4|Letter|A3] [--landscape] [--tilelib NAME]
-//                            [--scale S] [--tint]
+//                            [--scale S] [--tint] [--pieces-per-tile N] [--waste PCT]
 // The printable work plan of a project folder (output/work_plan.h). Without --out the plan is
 // written into the "Workplans" work folder under the project's name.
 

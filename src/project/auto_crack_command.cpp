@@ -6,11 +6,11 @@
 namespace tess {
 
 std::optional<AutoCrackPlan> PlanAutoCrackFor(const Document& doc, const AutoCrackParams& params,
-                                              const AutoCrackProgress& progress)
+                                              const AutoCrackProgress& progress, PlanLabels labels)
 {
     if (!doc.ReadyHasPicture || doc.SrcReadyBitmap.isNull())
         throw Error(QStringLiteral("Auto Crack needs a source picture: load one and apply a crop first"));
-    return PlanAutoCrack(doc.SrcReadyBitmap, doc.Network, params, progress);
+    return PlanAutoCrack(doc.SrcReadyBitmap, doc.Network, params, progress, labels);
 }
 
 void AutoCrackCommand(Document& doc, const AutoCrackPlan& plan, QStringList& listing, AutoCrackTimes* times)

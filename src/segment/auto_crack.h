@@ -60,17 +60,27 @@ struct AutoCrackPlan {
 // Called with the share done (0..1) and the name of the step under way; false cancels.
 using AutoCrackProgress = std::function<bool(double done, const QString& step)>;
 
+// What a plan keeps of the final pieces: their label map (AutoCrackPlan::Pieces), or only their
+// count and size (for callers that need no more, so that the map need not be widened at the end).
+enum class PlanLabels { Keep, CountOnly };
+
 // Plans the lines for `picture` (the project's source at project size) over `net` (only read: its
 // frame, and with KeepLines its regions as the zones the pieces may not leave). Returns nothing
 // when cancelled. Throws Error for bad settings or a picture too small for a frame.
 std::optional<AutoCrackPlan> PlanAutoCrack(const QImage& picture, const CrackNetwork& net,
-                                           const AutoCrackParams& params, const AutoCrackProgress& progress = {});
+                                           const AutoCrackParams& params, const AutoCrackProgress& progress = {},
+                                           PlanLabels labels = PlanLabels::Keep);
 
 // The same from pieces already cut (tests and the benchmark cut a blind pattern this way): the
 // pieces are cleaned up (no pinches, no enclosed pieces, merged to at most `params.Regions`),
 // traced and shaped. `pieces` covers the area inside the frame of `net` (or of a reset network).
+// With two-byte labels the work takes less memory and gives the same plan (it goes on with four
+// bytes when the clean-up finds more connected parts than two can number).
 std::optional<AutoCrackPlan> PlanFromPieces(const QImage& picture, const CrackNetwork& net,
                                             const AutoCrackParams& params, LabelMap pieces,
+                                            const AutoCrackProgress& progress = {});
+std::optional<AutoCrackPlan> PlanFromPieces(const QImage& picture, const CrackNetwork& net,
+                                            const AutoCrackParams& params, SmallLabelMap pieces,
                                             const AutoCrackProgress& progress = {});
 
 // Hands the planned lines over: without KeepLines the network is first reset to its four border
@@ -89,7 +99,14 @@ struct RegionFit {
     double ColourDistance = 0; // mean RGB distance of a pixel to its region's mean colour
     int Regions = 0;
 };
+// The region index is painted two bytes a pixel (four when there are 65535 regions or more).
 RegionFit MeasureRegionFit(const QImage& picture, const CrackNetwork& net, const QRect& area);
+// The same the straightforward way, from an index painted four bytes a pixel.
+RegionFit MeasureRegionFitReference(const QImage& picture, const CrackNetwork& net, const QRect& area);
+// The region index + 1 of each pixel of `area` (0 for none), row by row, painted two bytes a pixel
+// as for the zones of kept lines (MeasureRegionFit paints it the same way), or as the reference
+// does.
+std::vector<std::int32_t> RegionIndexMap(const CrackNetwork& net, const QRect& area, bool reference);
 
 // The picture pixels inside the frame of `net` (the box of its border paths, whole pixels).
 QRect FrameArea(const CrackNetwork& net, const QSize& picture);

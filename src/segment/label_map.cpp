@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <numeric>
 #include <queue>
 #include <tuple>
@@ -12,12 +13,12 @@ namespace tess {
 
 namespace {
 
-std::size_t Index(const LabelMap& m, int x, int y) { return std::size_t(y) * std::size_t(m.Width) + std::size_t(x); }
+template <class T> std::size_t Index(const BasicLabelMap<T>& m, int x, int y) { return std::size_t(y) * std::size_t(m.Width) + std::size_t(x); }
 
 int ZoneOf(const ZoneMap& zones, std::size_t i) { return zones.empty() ? 0 : zones[i]; }
 
 // Renumbers labels in order of first appearance (scan order); labels are 0..Count-1 before.
-void RenumberInScanOrder(LabelMap& map, const std::vector<int>& rootOf)
+template <class T> void RenumberInScanOrder(BasicLabelMap<T>& map, const std::vector<int>& rootOf)
 {
     std::vector<int> newId(rootOf.size(), -1);
     int next = 0;
@@ -25,15 +26,23 @@ void RenumberInScanOrder(LabelMap& map, const std::vector<int>& rootOf)
         const int r = rootOf[std::size_t(l)];
         if (newId[std::size_t(r)] < 0)
             newId[std::size_t(r)] = next++;
-        l = newId[std::size_t(r)];
+        l = T(newId[std::size_t(r)]);
     }
     map.Count = next;
 }
 
 // Pairs of different labels that share a pixel edge (within one zone), each pair once, a < b.
-std::vector<std::pair<int, int>> Neighbours(const LabelMap& map, const ZoneMap& zones)
+template <class T> std::vector<std::pair<int, int>> Neighbours(const BasicLabelMap<T>& map, const ZoneMap& zones)
 {
+    // A pair met again right after itself (along a border) is not stored again: at full size the
+    // list would otherwise hold every pixel edge of every border.
     std::vector<std::pair<int, int>> pairs;
+    std::pair<int, int> across {-1, -1}, down {-1, -1}; // the last pair stored each way
+    const auto add = [&](std::pair<int, int>& last, int a, int b) {
+        const std::pair<int, int> pair {std::min(a, b), std::max(a, b)};
+        if (pair != last)
+            pairs.push_back(last = pair);
+    };
     for (int y = 0; y < map.Height; ++y)
         for (int x = 0; x < map.Width; ++x) {
             const std::size_t i = Index(map, x, y);
@@ -41,13 +50,13 @@ std::vector<std::pair<int, int>> Neighbours(const LabelMap& map, const ZoneMap& 
             if (x + 1 < map.Width) {
                 const int b = map.Label[i + 1];
                 if (a != b && ZoneOf(zones, i) == ZoneOf(zones, i + 1))
-                    pairs.emplace_back(std::min(a, b), std::max(a, b));
+                    add(across, a, b);
             }
             if (y + 1 < map.Height) {
                 const std::size_t j = i + std::size_t(map.Width);
                 const int b = map.Label[j];
                 if (a != b && ZoneOf(zones, i) == ZoneOf(zones, j))
-                    pairs.emplace_back(std::min(a, b), std::max(a, b));
+                    add(down, a, b);
             }
         }
     std::sort(pairs.begin(), pairs.end());
@@ -67,7 +76,8 @@ struct Piece {
 
 class PieceMerger {
 public:
-    PieceMerger(const LabelMap& map, const PieceColours& colours, const ZoneMap& zones)
+    template <class T>
+    PieceMerger(const BasicLabelMap<T>& map, const PieceColours& colours, const ZoneMap& zones)
         : pieces_(std::size_t(map.Count)),
           parent_(std::size_t(map.Count)),
           version_(std::size_t(map.Count), 0),
@@ -80,6 +90,16 @@ public:
                 p.n += 1;
                 for (int c = 0; c < 3; ++c)
                     p.sum[std::size_t(c)] += colours.Pixels[3 * i + std::size_t(c)];
+            }
+        } else if (!colours.Words) {
+            for (int y = 0; y < map.Height; ++y) {
+                const std::uint8_t* row = colours.Triples + std::ptrdiff_t(y) * colours.TripleStride;
+                for (int x = 0; x < map.Width; ++x) {
+                    Piece& p = pieces_[std::size_t(map.Label[Index(map, x, y)])];
+                    p.n += 1;
+                    for (int c = 0; c < 3; ++c)
+                        p.sum[std::size_t(c)] += row[3 * x + c];
+                }
             }
         } else {
             for (int y = 0; y < map.Height; ++y) {
@@ -174,7 +194,7 @@ private:
 
 } // namespace
 
-void RelabelConnected(LabelMap& map, const ZoneMap& zones)
+template <class T> bool RelabelConnected(BasicLabelMap<T>& map, const ZoneMap& zones)
 {
     // Renumbered in place: a pixel not yet reached still holds its old label, and a bit per
     // pixel tells which have been reached.
@@ -185,10 +205,12 @@ void RelabelConnected(LabelMap& map, const ZoneMap& zones)
     for (std::size_t start = 0; start < n; ++start) {
         if (seen[start])
             continue;
+        if (std::size_t(next) > std::size_t(std::numeric_limits<T>::max()))
+            return false;
         const int label = map.Label[start];
         const int zone = ZoneOf(zones, start);
         seen[start] = true;
-        map.Label[start] = next;
+        map.Label[start] = T(next);
         stack.push_back(start);
         while (!stack.empty()) {
             const std::size_t i = stack.back();
@@ -197,7 +219,7 @@ void RelabelConnected(LabelMap& map, const ZoneMap& zones)
             const auto visit = [&](std::size_t j) {
                 if (!seen[j] && map.Label[j] == label && ZoneOf(zones, j) == zone) {
                     seen[j] = true;
-                    map.Label[j] = next;
+                    map.Label[j] = T(next);
                     stack.push_back(j);
                 }
             };
@@ -213,9 +235,11 @@ void RelabelConnected(LabelMap& map, const ZoneMap& zones)
         ++next;
     }
     map.Count = next;
+    return true;
 }
 
-void MergePieces(LabelMap& map, const PieceColours& colours, const ZoneMap& zones, int minArea, int target)
+template <class T>
+void MergePieces(BasicLabelMap<T>& map, const PieceColours& colours, const ZoneMap& zones, int minArea, int target)
 {
     if (map.Count == 0)
         return;
@@ -281,7 +305,7 @@ namespace {
 
 // The pixel of a pinched 2 x 2 block at (x, y) that should change, as (pixel index, new label);
 // index npos when the block is fine.
-std::pair<std::size_t, int> PinchFix(const LabelMap& map, const ZoneMap& zones, int x, int y)
+template <class T> std::pair<std::size_t, int> PinchFix(const BasicLabelMap<T>& map, const ZoneMap& zones, int x, int y)
 {
     const std::size_t tl = Index(map, x, y), tr = tl + 1, bl = tl + std::size_t(map.Width), br = bl + 1;
     const int a = map.Label[tl], b = map.Label[tr], c = map.Label[bl], d = map.Label[br];
@@ -300,21 +324,21 @@ std::pair<std::size_t, int> PinchFix(const LabelMap& map, const ZoneMap& zones, 
 
 } // namespace
 
-int RemovePinches(LabelMap& map, const ZoneMap& zones)
+template <class T> int RemovePinches(BasicLabelMap<T>& map, const ZoneMap& zones)
 {
     int changed = 0;
     for (int y = 0; y + 1 < map.Height; ++y)
         for (int x = 0; x + 1 < map.Width; ++x) {
             const auto [i, label] = PinchFix(map, zones, x, y);
             if (i != std::size_t(-1)) {
-                map.Label[i] = label;
+                map.Label[i] = T(label);
                 ++changed;
             }
         }
     return changed;
 }
 
-bool HasPinch(const LabelMap& map, const ZoneMap& zones)
+template <class T> bool HasPinch(const BasicLabelMap<T>& map, const ZoneMap& zones)
 {
     for (int y = 0; y + 1 < map.Height; ++y)
         for (int x = 0; x + 1 < map.Width; ++x)
@@ -323,7 +347,7 @@ bool HasPinch(const LabelMap& map, const ZoneMap& zones)
     return false;
 }
 
-int AbsorbEnclosedPieces(LabelMap& map, const ZoneMap& zones)
+template <class T> int AbsorbEnclosedPieces(BasicLabelMap<T>& map, const ZoneMap& zones)
 {
     const int n = map.Count;
     if (n <= 1)
@@ -437,18 +461,31 @@ int AbsorbEnclosedPieces(LabelMap& map, const ZoneMap& zones)
     return absorbed;
 }
 
-void CleanPieces(LabelMap& map, const PieceColours& colours, const ZoneMap& zones, int minArea, int target)
+template <class T>
+bool CleanPieces(BasicLabelMap<T>& map, const PieceColours& colours, const ZoneMap& zones, int minArea, int target)
 {
     for (int round = 0; round < 16; ++round) {
-        RelabelConnected(map, zones);
+        if (!RelabelConnected(map, zones))
+            return false;
         MergePieces(map, colours, zones, minArea, target);
         if (RemovePinches(map, zones) > 0)
             continue;
         if (AbsorbEnclosedPieces(map, zones) > 0)
             continue;
-        return;
+        return true;
     }
-    RelabelConnected(map, zones);
+    return RelabelConnected(map, zones);
 }
+
+#define TESS_LABEL_MAP_FUNCTIONS(T)                                                                         \
+    template bool RelabelConnected(BasicLabelMap<T>&, const ZoneMap&);                                       \
+    template void MergePieces(BasicLabelMap<T>&, const PieceColours&, const ZoneMap&, int, int);             \
+    template int RemovePinches(BasicLabelMap<T>&, const ZoneMap&);                                           \
+    template bool HasPinch(const BasicLabelMap<T>&, const ZoneMap&);                                         \
+    template int AbsorbEnclosedPieces(BasicLabelMap<T>&, const ZoneMap&);                                    \
+    template bool CleanPieces(BasicLabelMap<T>&, const PieceColours&, const ZoneMap&, int, int);
+TESS_LABEL_MAP_FUNCTIONS(std::int32_t)
+TESS_LABEL_MAP_FUNCTIONS(std::uint16_t)
+#undef TESS_LABEL_MAP_FUNCTIONS
 
 } // namespace tess

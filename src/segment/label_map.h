@@ -9,14 +9,23 @@
 
 namespace tess {
 
-struct LabelMap {
+template <class T> struct BasicLabelMap {
+    using Type = T;
     int Width = 0;
     int Height = 0;
-    std::vector<std::int32_t> Label; // row by row; labels 0..Count-1
+    std::vector<T> Label; // row by row; labels 0..Count-1
     int Count = 0;
 
-    std::int32_t At(int x, int y) const { return Label[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }
+    T At(int x, int y) const { return Label[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }
 };
+
+// Any number of pieces.
+using LabelMap = BasicLabelMap<std::int32_t>;
+// Two bytes a pixel, for up to kMaxSmallLabels pieces: half the memory of a LabelMap at full size.
+// Every function below takes either and gives the same labels; where a step would need more
+// pieces than that (RelabelConnected), it says so and the caller goes on with a LabelMap.
+using SmallLabelMap = BasicLabelMap<std::uint16_t>;
+inline constexpr int kMaxSmallLabels = 65536;
 
 // Per-pixel colour used to judge which pieces are alike (three channels, e.g. CIE Lab).
 struct PieceColours {
@@ -27,40 +36,47 @@ struct PieceColours {
     // at Words + y * Stride (the merging sums the same values in the same order either way).
     const std::uint32_t* Words = nullptr;
     std::ptrdiff_t Stride = 0; // in words
+    // Or, when Pixels is empty and Words null, red, green, blue bytes read in place (an RGB888
+    // picture): row y starting at Triples + y * TripleStride.
+    const std::uint8_t* Triples = nullptr;
+    std::ptrdiff_t TripleStride = 0; // in bytes
 };
 
-// Zones a piece may not leave (the cells of lines already drawn); empty when everything is one
-// zone. Same size as the label map.
-using ZoneMap = std::vector<std::int32_t>;
+// Zones a piece may not leave (the cells of lines already drawn, numbered from 0: a network has far
+// fewer than 65536 of them); empty when everything is one zone. Same size as the label map.
+using ZoneMap = std::vector<std::uint16_t>;
 
 // Renumbers the labels so that every 4-connected group of equal labels (within one zone) is its
-// own piece, numbered in scan order.
-void RelabelConnected(LabelMap& map, const ZoneMap& zones);
+// own piece, numbered in scan order. False (and the map left unusable) when there would be more
+// pieces than its label type can number.
+template <class T> bool RelabelConnected(BasicLabelMap<T>& map, const ZoneMap& zones);
 
 // Merges every piece smaller than minArea into the neighbour (same zone) of closest mean colour,
 // then merges the pair of neighbouring pieces whose union costs least (Ward's criterion: squared
 // colour distance, plus a floor that favours small pieces in flat areas, times n1 n2 / (n1 + n2)) until at most
 // `target` pieces are left. Ties go to the lower labels, so the result depends only on the input. Renumbers the pieces
 // in scan order.
-void MergePieces(LabelMap& map, const PieceColours& colours, const ZoneMap& zones, int minArea, int target);
+template <class T>
+void MergePieces(BasicLabelMap<T>& map, const PieceColours& colours, const ZoneMap& zones, int minArea, int target);
 
 // Removes the places where two pixels of one piece touch only at a corner while the other two
 // pixels of the 2 x 2 block belong to other pieces: the upper right pixel joins the diagonal's
 // piece. Only blocks lying in one zone are changed. Returns the number of pixels changed.
-int RemovePinches(LabelMap& map, const ZoneMap& zones);
+template <class T> int RemovePinches(BasicLabelMap<T>& map, const ZoneMap& zones);
 
 // True when some 2 x 2 block (within one zone) has a piece only on its diagonal.
-bool HasPinch(const LabelMap& map, const ZoneMap& zones);
+template <class T> bool HasPinch(const BasicLabelMap<T>& map, const ZoneMap& zones);
 
 // Merges every piece that is cut off from the frame by a single other piece (an island, or a
 // group of pieces inside one piece) into that piece: a crack network has no holes. Pieces touching
 // the picture's edge or another zone count as touching the frame. Also merges a piece that touches
 // the frame but no corner of the map and has a single neighbour (held against the frame by it).
 // Returns the number of pieces merged away; renumbers in scan order when any were.
-int AbsorbEnclosedPieces(LabelMap& map, const ZoneMap& zones);
+template <class T> int AbsorbEnclosedPieces(BasicLabelMap<T>& map, const ZoneMap& zones);
 
 // The whole clean-up: connected pieces, minimum size, about `target` pieces, no pinches, no
-// enclosed pieces; repeated until stable.
-void CleanPieces(LabelMap& map, const PieceColours& colours, const ZoneMap& zones, int minArea, int target);
+// enclosed pieces; repeated until stable. False when RelabelConnected was (the map is then unusable).
+template <class T>
+bool CleanPieces(BasicLabelMap<T>& map, const PieceColours& colours, const ZoneMap& zones, int minArea, int target);
 
 } // namespace tess

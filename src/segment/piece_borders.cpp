@@ -238,7 +238,8 @@ bool Conflict(const Seg& s, const Seg& t)
 
 } // namespace
 
-std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones, const BorderPlacement& place,
+template <class T>
+std::vector<TracedBorder> TraceBorders(const BasicLabelMap<T>& map, const ZoneMap& zones, const BorderPlacement& place,
                                        const std::vector<BorderObstacle>& obstacles)
 {
     const int W = map.Width, H = map.Height;
@@ -250,45 +251,38 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
         return zones.empty() ? 0 : zones[std::size_t(y) * std::size_t(W) + std::size_t(x)];
     };
 
-    // Edge kinds: 0 none, 1 border to trace, 2 border between zones (left to the drawn line).
-    // Vertical edge (x, y) runs from corner (x, y) to (x, y + 1) between pixels (x - 1, y) and
-    // (x, y); horizontal edge (x, y) runs from (x, y) to (x + 1, y) between (x, y - 1) and (x, y).
-    // The same byte holds whether the edge has been walked (kSeen).
+    // Edge kinds, read from the labels and zones: 0 none, 1 border to trace, 2 border between zones
+    // (left to the drawn line). Vertical edge (x, y) runs from corner (x, y) to (x, y + 1) between
+    // pixels (x - 1, y) and (x, y); horizontal edge (x, y) runs from (x, y) to (x + 1, y) between
+    // (x, y - 1) and (x, y). Whether an edge has been walked is a bit an edge.
     const std::size_t W1 = std::size_t(W) + 1;
-    // Four bits an edge, two edges a byte.
-    struct Nibbles {
-        std::vector<std::uint8_t> bytes;
-        explicit Nibbles(std::size_t n) : bytes((n + 1) / 2, 0) { }
-        std::uint8_t Get(std::size_t i) const { return std::uint8_t((bytes[i / 2] >> (4 * (i % 2))) & 15u); }
-        void Or(std::size_t i, std::uint8_t v) { bytes[i / 2] = std::uint8_t(bytes[i / 2] | (v << (4 * (i % 2)))); }
-    };
-    Nibbles vKind(W1 * std::size_t(H)), hKind(std::size_t(W) * (std::size_t(H) + 1));
-    for (int y = 0; y < H; ++y)
-        for (int x = 1; x < W; ++x)
-            if (label(x - 1, y) != label(x, y))
-                vKind.Or(std::size_t(y) * W1 + std::size_t(x), zone(x - 1, y) == zone(x, y) ? 1 : 2);
-    for (int y = 1; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            if (label(x, y - 1) != label(x, y))
-                hKind.Or(std::size_t(y) * std::size_t(W) + std::size_t(x), zone(x, y - 1) == zone(x, y) ? 1 : 2);
+    std::vector<bool> vSeen(W1 * std::size_t(H), false), hSeen(std::size_t(W) * (std::size_t(H) + 1), false);
 
-    // Incident edges of a corner: up, down, left, right as (vertical?, x, y) with their kinds.
+    // Incident edges of a corner: up, down, left, right as (vertical?, x, y).
     struct EdgeRef {
         bool vertical;
         int x, y;
     };
-    constexpr std::uint8_t kSeen = 4;
-    const auto edge = [&](const EdgeRef& e) {
-        return e.vertical ? vKind.Get(std::size_t(e.y) * W1 + std::size_t(e.x))
-                          : hKind.Get(std::size_t(e.y) * std::size_t(W) + std::size_t(e.x));
+    const auto kind = [&](const EdgeRef& e) -> std::uint8_t {
+        if (e.vertical) {
+            if (e.x == 0 || e.x == W || label(e.x - 1, e.y) == label(e.x, e.y))
+                return 0;
+            return zone(e.x - 1, e.y) == zone(e.x, e.y) ? 1 : 2;
+        }
+        if (e.y == 0 || e.y == H || label(e.x, e.y - 1) == label(e.x, e.y))
+            return 0;
+        return zone(e.x, e.y - 1) == zone(e.x, e.y) ? 1 : 2;
     };
     const auto markSeen = [&](const EdgeRef& e) {
         if (e.vertical)
-            vKind.Or(std::size_t(e.y) * W1 + std::size_t(e.x), kSeen);
+            vSeen[std::size_t(e.y) * W1 + std::size_t(e.x)] = true;
         else
-            hKind.Or(std::size_t(e.y) * std::size_t(W) + std::size_t(e.x), kSeen);
+            hSeen[std::size_t(e.y) * std::size_t(W) + std::size_t(e.x)] = true;
     };
-    const auto kind = [&](const EdgeRef& e) { return std::uint8_t(edge(e) & 3); };
+    const auto seen = [&](const EdgeRef& e) {
+        return e.vertical ? bool(vSeen[std::size_t(e.y) * W1 + std::size_t(e.x)])
+                          : bool(hSeen[std::size_t(e.y) * std::size_t(W) + std::size_t(e.x)]);
+    };
     const auto incident = [&](int x, int y, EdgeRef* refs) {
         int n = 0;
         if (y > 0)
@@ -301,7 +295,6 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
             refs[n++] = {false, x, y};
         return n;
     };
-    const auto seen = [&](const EdgeRef& e) { return (edge(e) & kSeen) != 0; };
     const auto onEdge = [&](int x, int y) { return x == 0 || y == 0 || x == W || y == H; };
     const auto touchesZone = [&](int x, int y) {
         EdgeRef r[4];
@@ -376,6 +369,7 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
         bool endOnLine = false;
         b.Points.push_back(place_(x, y, endOnLine));
         b.EndOnLine = endOnLine;
+        b.Points.shrink_to_fit(); // all borders are held at once
         return b;
     };
 
@@ -401,6 +395,11 @@ std::vector<TracedBorder> TraceBorders(const LabelMap& map, const ZoneMap& zones
         }
     return out;
 }
+
+template std::vector<TracedBorder> TraceBorders(const LabelMap&, const ZoneMap&, const BorderPlacement&,
+                                                const std::vector<BorderObstacle>&);
+template std::vector<TracedBorder> TraceBorders(const SmallLabelMap&, const ZoneMap&, const BorderPlacement&,
+                                                const std::vector<BorderObstacle>&);
 
 std::vector<std::vector<TPointF>> ShapeBorders(const std::vector<TracedBorder>& borders,
                                                const std::vector<BorderObstacle>& obstacles,

@@ -1,14 +1,17 @@
 #include "segment/superpixels.h"
 
 #include "base/error.h"
+#include "base/free_memory.h"
 #include "base/parallel_for.h"
 #include "base/random.h"
+#include "segment/segment_picture.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/ximgproc.hpp>
 
 #include <algorithm>
+#include <cfloat>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -26,10 +29,17 @@ constexpr double kOversegment = 1.2;
 // full size (RefineBorders), which costs far less than cutting the full picture.
 constexpr double kWorkPixels = 0.7e6;
 
-// BGR bytes of the rows [y0, y1) of `area` in `argb` (an ARGB32 picture).
+// BGR bytes of the rows [y0, y1) of `area` in `argb` (ARGB32, RGB32 or RGB888: see
+// ReadableForSegmenting).
 cv::Mat BgrRows(const QImage& argb, const QRect& area, int y0, int y1)
 {
     cv::Mat bgr(y1 - y0, area.width(), CV_8UC3);
+    if (argb.format() == QImage::Format_RGB888) {
+        const cv::Mat rgb(argb.height(), argb.width(), CV_8UC3, const_cast<uchar*>(argb.constBits()),
+                          std::size_t(argb.bytesPerLine()));
+        cv::cvtColor(rgb(cv::Rect(area.left(), area.top() + y0, area.width(), y1 - y0)), bgr, cv::COLOR_RGB2BGR);
+        return bgr;
+    }
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     // ARGB32 words lie in memory as B, G, R, A bytes: OpenCV's BGRA.
     const cv::Mat bgra(argb.height(), argb.width(), CV_8UC4, const_cast<uchar*>(argb.constBits()),
@@ -62,7 +72,7 @@ cv::Mat LabRows(const QImage& argb, const QRect& area, int y0, int y1)
 // of rows at a time, so that no whole-area copy is needed beside it.
 cv::Mat LabPicture(const QImage& picture, const QRect& area)
 {
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    const QImage argb = ReadableForSegmenting(picture);
     cv::Mat lab(area.height(), area.width(), CV_8UC3);
     for (int y = 0; y < area.height(); y += 256) {
         const int y1 = std::min(area.height(), y + 256);
@@ -71,25 +81,128 @@ cv::Mat LabPicture(const QImage& picture, const QRect& area)
     return lab;
 }
 
+// One tap of OpenCV's area averaging (INTER_AREA when shrinking by a factor that is not a whole
+// number): destination element Dst takes source element Src times Weight.
+struct AreaTap {
+    int Src;
+    int Dst;
+    float Weight;
+};
+
+// The taps along one axis, in the order and with the weights OpenCV's resize uses, so that the
+// sums below come out the same to the bit.
+std::vector<AreaTap> AreaTaps(int srcSize, int dstSize, int channels)
+{
+    const double scale = 1.0 / (double(dstSize) / double(srcSize));
+    std::vector<AreaTap> taps;
+    for (int d = 0; d < dstSize; ++d) {
+        const double from = d * scale, to = from + scale;
+        const double width = std::min(scale, srcSize - from);
+        int first = int(std::ceil(from)), last = int(std::floor(to));
+        last = std::min(last, srcSize - 1);
+        first = std::min(first, last);
+        if (first - from > 1e-3)
+            taps.push_back({(first - 1) * channels, d * channels, float((first - from) / width)});
+        for (int s = first; s < last; ++s)
+            taps.push_back({s * channels, d * channels, float(1.0 / width)});
+        if (to - last > 1e-3)
+            taps.push_back({last * channels, d * channels, float(std::min(std::min(to - last, 1.0), width) / width)});
+    }
+    return taps;
+}
+
+// True when OpenCV shrinks from `from` to `to` by its whole-factor averaging instead.
+bool WholeFactors(cv::Size from, cv::Size to)
+{
+    const double sx = 1.0 / (double(to.width) / from.width), sy = 1.0 / (double(to.height) / from.height);
+    return std::abs(sx - cv::saturate_cast<int>(sx)) < DBL_EPSILON && std::abs(sy - cv::saturate_cast<int>(sy)) < DBL_EPSILON;
+}
+
+// The Lab picture of `area` shrunk to `size` as cv::resize with INTER_AREA makes it from the whole
+// LabPicture, but from Lab rows made a band at a time: no whole-area Lab picture is needed. Each
+// destination row is summed from its source rows exactly as OpenCV sums it.
+cv::Mat ShrunkLabByBands(const QImage& argb, const QRect& area, cv::Size size)
+{
+    const int w = area.width(), h = area.height();
+    const std::vector<AreaTap> xtaps = AreaTaps(w, size.width, 3), ytaps = AreaTaps(h, size.height, 1);
+    cv::Mat out(size, CV_8UC3);
+    const int n = size.width * 3;
+    std::vector<float> buf(std::size_t(n), 0.0f), sum(std::size_t(n), 0.0f);
+    cv::Mat band;
+    int b0 = 0, b1 = 0; // the rows of `area` in `band`
+    for (std::size_t j = 0; j < ytaps.size();) {
+        const int dy = ytaps[j].Dst;
+        std::size_t end = j;
+        while (end < ytaps.size() && ytaps[end].Dst == dy)
+            ++end;
+        const int first = ytaps[j].Src, last = ytaps[end - 1].Src;
+        if (first < b0 || last >= b1) {
+            b0 = first;
+            b1 = std::min(h, std::max(last + 1, first + 256));
+            band = LabRows(argb, area, b0, b1);
+        }
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        for (; j < end; ++j) {
+            const float beta = ytaps[j].Weight;
+            const uchar* row = band.ptr<uchar>(ytaps[j].Src - b0);
+            std::fill(buf.begin(), buf.end(), 0.0f);
+            for (const AreaTap& t : xtaps) {
+                const float t0 = buf[std::size_t(t.Dst)] + float(row[t.Src]) * t.Weight;
+                const float t1 = buf[std::size_t(t.Dst) + 1] + float(row[t.Src + 1]) * t.Weight;
+                const float t2 = buf[std::size_t(t.Dst) + 2] + float(row[t.Src + 2]) * t.Weight;
+                buf[std::size_t(t.Dst)] = t0;
+                buf[std::size_t(t.Dst) + 1] = t1;
+                buf[std::size_t(t.Dst) + 2] = t2;
+            }
+            for (int x = 0; x < n; ++x)
+                sum[std::size_t(x)] += beta * buf[std::size_t(x)];
+        }
+        uchar* dst = out.ptr<uchar>(dy);
+        for (int x = 0; x < n; ++x)
+            dst[x] = cv::saturate_cast<uchar>(sum[std::size_t(x)]);
+    }
+    return out;
+}
+
+// The same the straightforward way: the whole Lab picture, shrunk by OpenCV.
+cv::Mat ShrunkLabReference(const QImage& picture, const QRect& area, cv::Size size)
+{
+    const cv::Mat lab = LabPicture(picture, area);
+    cv::Mat out;
+    cv::resize(lab, out, size, 0, 0, cv::INTER_AREA);
+    return out;
+}
+
+cv::Mat ShrunkLab(const QImage& picture, const QRect& area, cv::Size size)
+{
+    if (WholeFactors(cv::Size(area.width(), area.height()), size) || size.width > area.width() ||
+        size.height > area.height())
+        return ShrunkLabReference(picture, area, size);
+    return ShrunkLabByBands(ReadableForSegmenting(picture), area, size);
+}
+
 // Settles the pixels along the borders of a label map cut at a smaller scale: each border pixel
 // takes, among the labels around it, the one nearest in the SLIC sense (colour distance plus the
 // distance to the piece's centre weighted by compactness / grid step). Rows are done in parallel
 // from the previous pass's labels, so the result does not depend on the thread count.
-void RefineBorders(std::vector<std::int32_t>& label, int count, const QImage& argb, const QRect& area,
+template <class T>
+void RefineBorders(std::vector<T>& label, int count, const QImage& argb, const QRect& area,
                    double compactness, double step, int passes)
 {
     const int w = area.width(), h = area.height();
-    constexpr int kBand = 256; // rows of Lab colours made at a time
+    constexpr int kBand = 64; // rows of Lab colours made at a time
     const double spatial = (compactness / step) * (compactness / step);
     // Only border pixels can change: each row's changes (column, new label) are kept apart and
     // written once every row has been judged from the previous pass's labels.
-    std::vector<std::vector<std::pair<int, std::int32_t>>> changes(static_cast<std::size_t>(h));
+    std::vector<std::vector<std::pair<int, T>>> changes(static_cast<std::size_t>(h));
     cv::Mat lab;
     for (int pass = 0; pass < passes; ++pass) {
         std::vector<std::array<double, 6>> sum(std::size_t(count), {0, 0, 0, 0, 0, 0});
         for (int y = 0; y < h; ++y) {
-            if (y % kBand == 0)
+            if (y % kBand == 0) {
+                lab.release(); // not held while the next band is made
                 lab = LabRows(argb, area, y, std::min(h, y + kBand));
+            }
             const auto* row = lab.ptr<cv::Vec3b>(y % kBand);
             for (int x = 0; x < w; ++x) {
                 auto& s = sum[std::size_t(label[std::size_t(y) * std::size_t(w) + std::size_t(x)])];
@@ -106,6 +219,7 @@ void RefineBorders(std::vector<std::int32_t>& label, int count, const QImage& ar
                 for (int c = 0; c < 5; ++c)
                     s[std::size_t(c)] /= s[5];
         for (int y0 = 0; y0 < h; y0 += kBand) {
+            lab.release();
             lab = LabRows(argb, area, y0, std::min(h, y0 + kBand));
             ParallelFor(std::min(h, y0 + kBand) - y0, [&](int k, int) {
                 const int y = y0 + k;
@@ -114,27 +228,27 @@ void RefineBorders(std::vector<std::int32_t>& label, int count, const QImage& ar
                 changed.clear();
                 for (int x = 0; x < w; ++x) {
                     const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
-                    const std::int32_t own = label[i];
-                    std::int32_t candidates[9];
+                    const T own = label[i];
+                    T candidates[9];
                     int n = 0;
                     for (int dy = -1; dy <= 1; ++dy)
                         for (int dx = -1; dx <= 1; ++dx) {
                             const int xx = x + dx, yy = y + dy;
                             if (xx < 0 || yy < 0 || xx >= w || yy >= h)
                                 continue;
-                            const std::int32_t l = label[std::size_t(yy) * std::size_t(w) + std::size_t(xx)];
+                            const T l = label[std::size_t(yy) * std::size_t(w) + std::size_t(xx)];
                             if (std::find(candidates, candidates + n, l) == candidates + n)
                                 candidates[n++] = l;
                         }
                     if (n == 1)
                         continue;
-                    const auto cost = [&](std::int32_t l) {
+                    const auto cost = [&](T l) {
                         const auto& s = sum[std::size_t(l)];
                         const double d0 = row[x][0] - s[0], d1 = row[x][1] - s[1], d2 = row[x][2] - s[2];
                         const double dx = x - s[3], dy = y - s[4];
                         return d0 * d0 + d1 * d1 + d2 * d2 + spatial * (dx * dx + dy * dy);
                     };
-                    std::int32_t best = own;
+                    T best = own;
                     double bestCost = cost(own);
                     for (int k = 0; k < n; ++k) {
                         const double c = cost(candidates[k]);
@@ -184,7 +298,7 @@ QString SuperpixelMethodName(SuperpixelMethod method)
 }
 
 SuperpixelResult ComputeSuperpixels(const QImage& picture, const QRect& area, const SuperpixelParams& params,
-                                    const std::function<bool()>& stop)
+                                    const std::function<bool()>& stop, bool smallLabels)
 {
     if (area.isEmpty() || !picture.rect().contains(area))
         throw Error(QStringLiteral("the area to cut into pieces lies outside the %1 x %2 picture")
@@ -196,19 +310,16 @@ SuperpixelResult ComputeSuperpixels(const QImage& picture, const QRect& area, co
 
     SuperpixelResult result;
     const int w = area.width(), h = area.height();
-    cv::Mat lab = LabPicture(picture, area);
-    if (stopped())
-        return {};
-
     const int superpixels = std::max(1, int(std::ceil(params.Pieces * kOversegment)));
     const double scale = std::min(1.0, std::sqrt(kWorkPixels / (double(w) * double(h))));
-    cv::Mat work = lab;
-    if (scale < 1.0)
-        cv::resize(lab, work,
-                   cv::Size(std::max(1, int(std::lround(w * scale))), std::max(1, int(std::lround(h * scale)))), 0, 0,
-                   cv::INTER_AREA);
-    if (scale < 1.0)
-        lab.release(); // the borders are settled from Lab rows made again a band at a time
+    // The superpixels are cut on a smaller Lab copy; the borders are settled again from Lab rows
+    // made a band at a time, so no whole-area Lab picture is kept.
+    const cv::Mat work = scale < 1.0 ? ShrunkLab(picture, area,
+                                                 cv::Size(std::max(1, int(std::lround(w * scale))),
+                                                          std::max(1, int(std::lround(h * scale)))))
+                                     : LabPicture(picture, area);
+    if (stopped())
+        return {};
     const int ww = work.cols, wh = work.rows;
     const int regionSize = std::max(4, int(std::lround(std::sqrt(double(ww) * double(wh) / double(superpixels)))));
 
@@ -260,28 +371,48 @@ SuperpixelResult ComputeSuperpixels(const QImage& picture, const QRect& area, co
     cv::Mat cropped = labels(cv::Rect(ox, oy, ww, wh)).clone();
     labels.release();
     padded.release();
-    if (scale < 1.0)
-        work.release();
     cv::max(cropped, 0, cropped);
-    result.Labels.Width = w;
-    result.Labels.Height = h;
-    result.Labels.Label.resize(std::size_t(w) * std::size_t(h));
+    ReturnFreeMemory(); // the Lab bands' and the cutting's working buffers, before the full-size labels
+    double croppedMax = 0;
+    cv::minMaxLoc(cropped, nullptr, &croppedMax);
     // The labels are written straight into the result (a Mat over its memory, of the size and
     // type the resize makes, so OpenCV keeps it).
-    cv::Mat full(h, w, CV_32SC1, result.Labels.Label.data());
-    if (scale < 1.0)
-        cv::resize(cropped, full, cv::Size(w, h), 0, 0, cv::INTER_NEAREST);
-    else
-        cropped.copyTo(full);
-    cropped.release();
-    CV_Assert(full.data == reinterpret_cast<uchar*>(result.Labels.Label.data()));
-    double maxLabel = 0;
-    cv::minMaxLoc(full, nullptr, &maxLabel);
-    result.Labels.Count = int(maxLabel) + 1;
-    if (scale < 1.0 && !stopped())
-        RefineBorders(result.Labels.Label, result.Labels.Count, picture.convertToFormat(QImage::Format_ARGB32), area,
-                      std::max(0.01f, c), regionSize / scale, 2);
+    const auto toFullSize = [&](auto& map, int type) {
+        map.Width = w;
+        map.Height = h;
+        map.Label.resize(std::size_t(w) * std::size_t(h));
+        cv::Mat full(h, w, type, map.Label.data());
+        if (scale < 1.0)
+            cv::resize(cropped, full, cv::Size(w, h), 0, 0, cv::INTER_NEAREST);
+        else
+            cropped.copyTo(full);
+        cropped.release();
+        CV_Assert(full.data == reinterpret_cast<uchar*>(map.Label.data()));
+        double maxLabel = 0;
+        cv::minMaxLoc(full, nullptr, &maxLabel);
+        map.Count = int(maxLabel) + 1;
+        if (scale < 1.0 && !stopped())
+            RefineBorders(map.Label, map.Count, ReadableForSegmenting(picture), area,
+                          std::max(0.01f, c), regionSize / scale, 2);
+    };
+    if (smallLabels && croppedMax < double(kMaxSmallLabels)) {
+        cropped.convertTo(cropped, CV_16U);
+        toFullSize(result.SmallLabels, CV_16UC1);
+    } else {
+        toFullSize(result.Labels, CV_32SC1);
+    }
     return result;
+}
+
+std::vector<std::uint8_t> ShrunkLabPicture(const QImage& picture, const QRect& area, const QSize& size,
+                                           bool reference)
+{
+    const cv::Size to(size.width(), size.height());
+    const cv::Mat lab = reference ? ShrunkLabReference(picture, area, to) : ShrunkLab(picture, area, to);
+    std::vector<std::uint8_t> out;
+    for (int y = 0; y < lab.rows; ++y)
+        out.insert(out.end(), lab.ptr<uchar>(y), lab.ptr<uchar>(y) + std::size_t(lab.cols) * 3);
+    return out;
 }
 
 } // namespace tess

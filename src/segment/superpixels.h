@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace tess {
 
@@ -24,12 +25,21 @@ struct SuperpixelParams {
 // Labels of the pixels of `area` (inside `picture`), not yet renumbered: some labels may be
 // unused and a label may cover several unconnected parts. Large pictures are cut on a smaller copy
 // and the borders settled again at full size. `stop` is asked between the steps; when it answers
-// true the result is empty (Width 0). Throws Error for an empty area or a piece count below 1.
+// true the result is empty (Width 0 in both maps). Throws Error for an empty area or a piece count
+// below 1. With `smallLabels` the labels come in SmallLabels (half the memory) whenever there are
+// few enough of them (always so for the counts Auto Crack asks for), else in Labels as without.
 struct SuperpixelResult {
     LabelMap Labels;
+    SmallLabelMap SmallLabels;
 };
 SuperpixelResult ComputeSuperpixels(const QImage& picture, const QRect& area, const SuperpixelParams& params,
-                                    const std::function<bool()>& stop = {});
+                                    const std::function<bool()>& stop = {}, bool smallLabels = false);
+
+// The blurred Lab picture of `area` shrunk to `size` by area averaging, as the superpixels are cut
+// on it: 3 bytes a pixel, row by row. `reference` makes it the straightforward way (the whole Lab
+// picture, then OpenCV's resize); otherwise it is summed from bands of rows, with the same result.
+std::vector<std::uint8_t> ShrunkLabPicture(const QImage& picture, const QRect& area, const QSize& size,
+                                           bool reference);
 
 // Parses "slic", "lsc" or "seeds"; the names are what the command line and the dialog show.
 bool SuperpixelMethodFromName(const QString& name, SuperpixelMethod& method);

@@ -168,7 +168,7 @@ RegionPacking AutoFiller::Pack(const TcrackRegion& region, int k, const AutoFill
     std::vector<TileFrame> places;
     std::vector<TileFrame>* keep = params_.Cut ? &places : nullptr;
     const auto tiles = outline ? PackRows(*lattice_, params_, shape, holeShapes, room, progress, keep)
-                               : PackGrid(*lattice_, params_, shape, holeShapes, k, progress, keep);
+                               : PackGrid(*lattice_, params_, shape, holeShapes, k, progress, keep, params_.Cut ? &room : nullptr);
     if (!tiles) {
         packing.Cancelled = true;
         return packing;

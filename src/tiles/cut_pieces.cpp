@@ -53,13 +53,98 @@ double BoxedArea(const Poly& p, const CutBox& b)
     return std::fabs(a2) / 2.0;
 }
 
+// The part of `a` on the left of the line through `at` along `d`.
+Polygons LeftOf(const Polygons& a, PointD at, PointD d)
+{
+    double reach = 10.0;
+    for (const Polygon& loop : a)
+        for (const PointD& q : loop)
+            reach = std::max(reach, 4.0 * std::hypot(q.x - at.x, q.y - at.y));
+    const double len = std::hypot(d.x, d.y);
+    const PointD u{d.x / len * reach, d.y / len * reach}, n{-u.y, u.x};
+    const Polygon half{{at.x - u.x, at.y - u.y}, {at.x + u.x, at.y + u.y}, {at.x + u.x + n.x, at.y + u.y + n.y},
+                       {at.x - u.x + n.x, at.y - u.y + n.y}};
+    return Intersect(a, {half});
+}
+
+// What convex parts keep: the area of those of at least `minArea`.
+double KeptArea(const std::vector<Polygon>& parts, double minArea)
+{
+    double kept = 0.0;
+    for (const Polygon& p : parts)
+        if (const double a = SignedArea(p); a >= minArea)
+            kept += a;
+    return kept;
+}
+
+// Convex parts of a concave cut that keep the most of it: the split ConvexPieces makes, or a
+// first cut through a reflex corner (along either of its edges, or on to another reflex corner)
+// with each side split by ConvexPieces, whichever keeps more in parts of at least `minArea`.
+// (ConvexPieces always continues the edge arriving at the first reflex corner: on an L-shaped cut
+// that can leave a part below the minimum where the other way round keeps both.)
+std::vector<Polygon> BestConvexSplit(const Polygons& cut, double tileArea, double minArea)
+{
+    auto pieces = [&](const Polygons& a) { return ConvexPieces(a, kMaxCutPieceVertices, kMinPieceEdge, tileArea * 0.002); };
+    std::vector<Polygon> best = pieces(cut);
+    if (best.size() < 2 || cut.size() != 1)
+        return best;
+    double bestKept = KeptArea(best, minArea);
+    const double total = Area(cut);
+    // Worth trying only when the first split leaves a fair part out (most concave cuts are
+    // tried and re-tried by the passes that move pieces, so the others are let be).
+    constexpr double kWorthShare = 0.05; // of a tile
+    if (bestKept >= std::fabs(total) - kWorthShare * tileArea)
+        return best;
+    Polygon loop = cut.front();
+    if (SignedArea(loop) < 0.0)
+        std::reverse(loop.begin(), loop.end());
+    const size_t n = loop.size();
+    std::vector<size_t> reflex;
+    for (size_t i = 0; i < n; ++i) {
+        const PointD a = loop[(i + n - 1) % n], b = loop[i], c = loop[(i + 1) % n];
+        const double cr = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if (cr < -1e-6 * (std::hypot(b.x - a.x, b.y - a.y) * std::hypot(c.x - b.x, c.y - b.y)))
+            reflex.push_back(i);
+    }
+    constexpr size_t kMaxReflex = 4; // cuts of a tile have few; more are left to ConvexPieces
+    if (reflex.empty() || reflex.size() > kMaxReflex)
+        return best;
+    std::vector<PointD> lines; // (corner, direction) pairs
+    for (size_t r : reflex) {
+        const PointD at = loop[r], prev = loop[(r + n - 1) % n], next = loop[(r + 1) % n];
+        lines.push_back(at);
+        lines.push_back({at.x - prev.x, at.y - prev.y});
+        lines.push_back(at);
+        lines.push_back({next.x - at.x, next.y - at.y});
+        for (size_t q : reflex)
+            if (q > r) {
+                lines.push_back(at);
+                lines.push_back({loop[q].x - at.x, loop[q].y - at.y});
+            }
+    }
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const PointD at = lines[i], d = lines[i + 1];
+        if (!(std::hypot(d.x, d.y) > 1e-9))
+            continue;
+        std::vector<Polygon> parts = pieces(LeftOf(cut, at, d));
+        for (Polygon& p : pieces(LeftOf(cut, at, {-d.x, -d.y})))
+            parts.push_back(std::move(p));
+        const double kept = KeptArea(parts, minArea);
+        if (kept > bestKept + kMinKeptArea) {
+            bestKept = kept;
+            best = std::move(parts);
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 Polygons SplitCut(const Polygons& cut, const TileFrame& frame, double tileArea, double minArea,
                   std::vector<CutPiece>& out, CutPiece* small)
 {
     Polygons kept;
-    std::vector<Polygon> convex = ConvexPieces(cut, kMaxCutPieceVertices, kMinPieceEdge, tileArea * 0.002);
+    std::vector<Polygon> convex = BestConvexSplit(cut, tileArea, minArea);
     if (convex.size() > 1) {
         // A concave cut goes in as convex parts of one piece of the tile, a hair apart: parts
         // that touched could overlap by a rounding error once stored as 32-bit floats, and the

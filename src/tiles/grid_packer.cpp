@@ -1,6 +1,7 @@
 #include "tiles/grid_packer.h"
 
 #include "base/random.h"
+#include "tiles/slot_phase.h"
 
 #include <algorithm>
 #include <array>
@@ -17,6 +18,7 @@ public:
     GridPacker(const AutoFiller::Lattice& lat, const AutoFillParams& params, const TcrackRegion& shape,
                  const std::vector<TcrackRegion>& holes, int k, const AutoFillProgress& progress)
         : lat_(lat), g_(double(params.Spacing)), m_(double(params.Spacing) / 2),
+          minCut_(lat.TileArea * double(params.MinCutFraction)),
           outline_(shape, holes, std::max(lat.Radius, 1.0)),
           rng_(params.Seed ^ (std::uint64_t(std::uint32_t(k)) * 0xD1B54A32D192ED03ull)), progress_(progress)
     {
@@ -30,11 +32,40 @@ public:
         FillPoll poll(progress_, int(angles.size()) + 2);
         poll_ = &poll;
 
-        // 1. The lattice placement keeping the most tiles.
+        // 1. The lattice placement keeping the most tiles; with cut pieces to come and a grid of
+        // rectangles, the one whose slots cut to the room cover most.
         int bestCount = -1;
         double bestAngle = 0.0;
         Phase bestPhase;
-        for (size_t i = 0; i < angles.size(); ++i) {
+        if (frames_ && room_ && RectangleSlots()) {
+            // A grid of rectangles is the same turned by a half turn, and a grid of squares by a
+            // quarter turn: such angles are tried once.
+            const SlotGrid grid = SlotGridOf();
+            const bool square = std::fabs(grid.Step - grid.Pitch) < 1e-9 &&
+                                std::fabs((grid.TileHi.x - grid.TileLo.x) - (grid.TileHi.y - grid.TileLo.y)) < 1e-9 &&
+                                std::fabs(grid.TileHi.x + grid.TileLo.x) < 1e-9 && std::fabs(grid.TileHi.y + grid.TileLo.y) < 1e-9;
+            const double period = square ? kPi / 2 : kPi;
+            std::vector<double> tried;
+            std::vector<Polygons> rooms;
+            for (double a : angles) {
+                const bool seen = std::any_of(tried.begin(), tried.end(), [&](double b) {
+                    return std::fabs(std::remainder(a - b, period)) < 1e-9;
+                });
+                if (!seen) {
+                    tried.push_back(a);
+                    rooms.push_back(FrameRoom(a));
+                }
+            }
+            const SlotPhase sp = BestSlotPhase(rooms, grid);
+            poll.Done(int(angles.size()));
+            if (poll.Stopped())
+                return std::nullopt;
+            bestAngle = tried[size_t(sp.Room)];
+            const MotifTile& m = lat_.Motif.front();
+            bestPhase = {sp.Phase.y - m.offset.y, sp.Phase.x - m.offset.x};
+            bestCount = 1; // lay it (LayLattice counts what fits)
+        }
+        for (size_t i = 0; i < angles.size() && bestCount < 0; ++i) {
             for (const Phase& ph : Phases(angles[i])) {
                 const int n = LayLattice(angles[i], ph, nullptr);
                 if (poll.Stopped())
@@ -72,8 +103,54 @@ public:
     // With `frames`, Run also hands back the slots of the lattice it chose, over the whole outline:
     // where cut pieces continue the pattern.
     void KeepSlots(std::vector<TileFrame>* frames) { frames_ = frames; }
+    // The region's room (FillRoom), for choosing the slots by what they cover of it.
+    void UseRoom(const Polygons* room) { room_ = room; }
 
 private:
+    // The lattice is a grid of rectangles: one tile, unturned, axis-parallel, rows not shifted.
+    bool RectangleSlots() const
+    {
+        if (lat_.Motif.size() != 1 || std::fabs(std::remainder(lat_.Motif.front().angle, 2 * kPi)) > 1e-12)
+            return false;
+        if (!lat_.RowsFree && std::fabs(lat_.RowShift) > 1e-12)
+            return false;
+        const Poly& b = lat_.Base;
+        if (b.n != 4)
+            return false;
+        for (int i = 0; i < b.n; ++i) {
+            const Vec v = b.v[i];
+            const bool cornerX = std::fabs(v.x - b.lo.x) < 1e-9 || std::fabs(v.x - b.hi.x) < 1e-9;
+            const bool cornerY = std::fabs(v.y - b.lo.y) < 1e-9 || std::fabs(v.y - b.hi.y) < 1e-9;
+            if (!cornerX || !cornerY)
+                return false;
+        }
+        return true;
+    }
+
+    SlotGrid SlotGridOf() const
+    {
+        SlotGrid g;
+        g.Step = lat_.RowStep;
+        g.Pitch = lat_.RowPitch;
+        g.TileLo = lat_.Base.lo;
+        g.TileHi = lat_.Base.hi;
+        g.MinArea = minCut_;
+        return g;
+    }
+
+    // The room turned into the lattice frame of `angle`.
+    Polygons FrameRoom(double angle) const
+    {
+        const double c = std::cos(angle), s = std::sin(angle);
+        Polygons out = *room_;
+        for (Polygon& loop : out)
+            for (PointD& p : loop) {
+                const Vec r = Rotated({p.x, p.y}, c, -s);
+                p = {r.x, r.y};
+            }
+        return out;
+    }
+
     // Where the rows lie: the first row's offset across the rows and, for rows that shift
     // together, the shift of the first row along them.
     struct Phase {
@@ -550,11 +627,13 @@ private:
     const AutoFiller::Lattice& lat_;
     double g_;
     double m_;
+    double minCut_;
     OutlineIndex outline_;
     Random rng_;
     const AutoFillProgress& progress_;
     FillPoll* poll_ = nullptr;
     std::vector<TileFrame>* frames_ = nullptr;
+    const Polygons* room_ = nullptr;
 };
 
 
@@ -562,10 +641,12 @@ private:
 
 std::optional<std::vector<PlacedTile>> PackGrid(const AutoFiller::Lattice& lat, const AutoFillParams& params,
                                                 const TcrackRegion& shape, const std::vector<TcrackRegion>& holes, int k,
-                                                const AutoFillProgress& progress, std::vector<TileFrame>* frames)
+                                                const AutoFillProgress& progress, std::vector<TileFrame>* frames,
+                                                const Polygons* room)
 {
     GridPacker packer(lat, params, shape, holes, k, progress);
     packer.KeepSlots(frames);
+    packer.UseRoom(room);
     return packer.Run();
 }
 

@@ -9,6 +9,7 @@
 #include "project/project_folder.h"
 #include "project/work_folders.h"
 #include "tiles/cell_plan.h"
+#include "tiles/cut_piece_mark.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,6 +90,35 @@ TEST_F(WorkplanCommand, TemplatesIntoTheWorkFolderThenTilesAtAScale)
     EXPECT_EQ(codes, 20); // the codes of tiles 0 and 3 (the footer's "page 3 of 4" lies lower)
 }
 
+// --pieces-per-tile and --waste reach the key as they reach tile-mosaic's bill: the key's rule line
+// states them.
+TEST_F(WorkplanCommand, OrderOptionsReachTheKey)
+{
+    CellPlan plan;
+    for (int i = 0; i < 40; ++i) {
+        TCell c = test::TileCell(100 + 15 * i, 150, 12, i % 2);
+        if (i % 4 != 0)
+            MarkCutPiece(c, {{0.0f, 0.0f}, 24.0f, 24.0f});
+        plan.Cells.push_back(c);
+    }
+    SaveCellPlan(plan, file(kCellPlanFileName));
+    const auto keyText = [&](const QStringList& options) {
+        const QString out = tmp.filePath(QStringLiteral("order.pdf"));
+        const CommandResult r = Cli(QStringList{"workplan", dir, "--out", out, "--tilelib", "PlanLib"} + options);
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        QStringList words;
+        for (const test::PdfWord& w : test::ReadPdfWords(out).Words)
+            words << w.Text;
+        return words.join(QLatin1Char(' '));
+    };
+    const QString defaults = keyText({});
+    EXPECT_TRUE(defaults.contains(QLatin1String("cut pieces / 2 (a larger piece takes a tile), plus 10.0 % waste")))
+        << defaults.toStdString();
+    const QString four = keyText({"--pieces-per-tile", "4", "--waste", "0"});
+    EXPECT_TRUE(four.contains(QLatin1String("cut pieces / 4 (a larger piece takes a tile), plus 0.0 % waste")))
+        << four.toStdString();
+}
+
 TEST_F(WorkplanCommand, RefusesBadOptionsWithoutWriting)
 {
     const QString out = tmp.filePath(QStringLiteral("never.pdf"));
@@ -102,6 +132,10 @@ TEST_F(WorkplanCommand, RefusesBadOptionsWithoutWriting)
         {{"--scale", "half"}, "--scale: expected a number"},
         {{"--tilelib", "Nope"}, "no tile library named \"Nope\""},
         {{"--colour"}, "unknown option --colour"},
+        {{"--pieces-per-tile", "0"}, "pieces per tile 0 is outside 1.."},
+        {{"--pieces-per-tile", "two"}, "--pieces-per-tile: expected a whole number"},
+        {{"--waste", "-5"}, "waste -5 % is outside 0.."},
+        {{"--waste", "lots"}, "--waste: expected a number"},
     };
     for (const Case& c : cases) {
         const CommandResult r = Cli(QStringList{"workplan", dir, "--out", out} + c.args);

@@ -5,6 +5,7 @@
 #include "crack/path_ends.h"
 #include "crack/regions.h"
 #include "segment/piece_borders.h"
+#include "segment/segment_picture.h"
 #include "segment_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +356,162 @@ TEST(AutoCrack, RunsPlanTheSameLinesAsBefore)
         EXPECT_EQ(PlanDigest(c.picture, params, c.keepLines ? lined : Fresh(picture)).toStdString(),
                   std::string(c.digest))
             << c.name;
+    }
+}
+
+bool SamePaths(const AutoCrackPlan& x, const AutoCrackPlan& y)
+{
+    if (x.Paths.size() != y.Paths.size())
+        return false;
+    for (std::size_t i = 0; i < x.Paths.size(); ++i) {
+        if (x.Paths[i].ct != y.Paths[i].ct)
+            return false;
+        for (int k = 0; k < x.Paths[i].ct; ++k)
+            if (x.Paths[i].pn[k].P.x != y.Paths[i].pn[k].P.x || x.Paths[i].pn[k].P.y != y.Paths[i].pn[k].P.y ||
+                x.Paths[i].pn[k].Angle != y.Paths[i].pn[k].Angle)
+                return false;
+    }
+    return true;
+}
+
+// A run works with two-byte labels from the superpixels on; the same pieces handed over with
+// four-byte labels (the straightforward way) give exactly the same plan, and a plan that keeps only
+// the count of the pieces has the same lines. Pieces with more connected parts than two bytes can
+// number go on with four and still give the same plan.
+TEST(AutoCrack, TwoByteLabelsPlanExactlyLikeFourByteLabels)
+{
+    const QImage picture = ShapesPicture(1100, 900, 3);
+    CrackNetwork lined = Fresh(picture);
+    Tooline line;
+    line.LineType = TLineType::LTpolyline;
+    for (const TPointF p : {TPointF {20.0f, 310.3f}, TPointF {500.0f, 460.7f}, TPointF {1080.0f, 330.0f}})
+        line.AddCtrlPoint(p, kSmoothPointType);
+    AddPolylineAsPaths(lined, line);
+    TrimAll(lined);
+    struct Case {
+        int regions;
+        bool keepLines;
+        SuperpixelMethod method;
+    };
+    for (const Case& c : {Case {60, false, SuperpixelMethod::SLIC}, Case {90, true, SuperpixelMethod::SLIC},
+                          Case {45, false, SuperpixelMethod::SEEDS}}) {
+        // (LSC is left out: OpenCV's LSC does not always cut the same picture the same way twice.)
+        SCOPED_TRACE(c.regions);
+        AutoCrackParams params;
+        params.Regions = c.regions;
+        params.KeepLines = c.keepLines;
+        params.Method = c.method;
+        params.Seed = 7;
+        const CrackNetwork start = c.keepLines ? lined : Fresh(picture);
+        const auto small = PlanAutoCrack(picture, start, params);
+        const auto countOnly = PlanAutoCrack(picture, start, params, {}, PlanLabels::CountOnly);
+        SuperpixelParams sp;
+        sp.Pieces = params.Regions;
+        sp.Compactness = params.Compactness;
+        sp.Seed = params.Seed;
+        sp.Method = params.Method;
+        const QRect area = FrameArea(start, picture.size());
+        SuperpixelResult cut = ComputeSuperpixels(picture, area, sp);
+        ASSERT_EQ(cut.SmallLabels.Width, 0); // four-byte labels unless asked
+        const auto wide = PlanFromPieces(picture, start, params, std::move(cut.Labels));
+        ASSERT_TRUE(small && countOnly && wide);
+        EXPECT_TRUE(SamePaths(*small, *wide));
+        EXPECT_EQ(small->Pieces.Count, wide->Pieces.Count);
+        EXPECT_EQ(small->Pieces.Label, wide->Pieces.Label);
+        EXPECT_TRUE(SamePaths(*countOnly, *wide));
+        EXPECT_EQ(countOnly->Pieces.Count, wide->Pieces.Count);
+        EXPECT_TRUE(countOnly->Pieces.Label.empty());
+    }
+
+    // A checkerboard over the 300 x 260 pixels inside the frame: 78,000 parts.
+    const QImage board = ShapesPicture(400, 360, 5);
+    const CrackNetwork start = Fresh(board);
+    const QRect area = FrameArea(start, board.size());
+    LabelMap wide;
+    SmallLabelMap small;
+    wide.Width = small.Width = area.width();
+    wide.Height = small.Height = area.height();
+    wide.Count = small.Count = 2;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) {
+            wide.Label.push_back((x + y) % 2);
+            small.Label.push_back(std::uint16_t((x + y) % 2));
+        }
+    AutoCrackParams params;
+    params.Regions = 20;
+    const auto fromSmall = PlanFromPieces(board, start, params, std::move(small));
+    const auto fromWide = PlanFromPieces(board, start, params, std::move(wide));
+    ASSERT_TRUE(fromSmall && fromWide);
+    EXPECT_TRUE(SamePaths(*fromSmall, *fromWide));
+    EXPECT_EQ(fromSmall->Pieces.Label, fromWide->Pieces.Label);
+    EXPECT_GT(fromWide->Pieces.Count, 1);
+}
+
+// The Lab picture the superpixels are cut on, summed from bands of rows, is OpenCV's resize of the
+// whole Lab picture to the bit: shrinking by factors just below 1, around 2.5, well above the band
+// height, a whole factor (OpenCV's other way), for each picture format read in place.
+TEST(AutoCrack, ShrunkLabFromBandsIsOpenCVsResize)
+{
+    const QImage picture = ShapesPicture(1100, 900, 9);
+    struct Case {
+        QRect area;
+        QSize size;
+    };
+    const Case cases[] = {
+        {QRect(50, 50, 1000, 800), QSize(935, 748)},  {QRect(0, 0, 1100, 900), QSize(1099, 899)},
+        {QRect(13, 7, 1001, 887), QSize(400, 351)},   {QRect(50, 50, 1000, 800), QSize(97, 61)},
+        {QRect(0, 0, 1100, 900), QSize(550, 300)},    {QRect(5, 3, 1077, 890), QSize(1077, 311)},
+        {QRect(0, 0, 1100, 900), QSize(1, 1)},
+    };
+    for (const QImage& p : {picture, picture.convertToFormat(QImage::Format_RGB32),
+                            picture.convertToFormat(QImage::Format_RGB888)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << p.format() << " " << c.size.width() << "x" << c.size.height());
+            const auto bands = ShrunkLabPicture(p, c.area, c.size, false);
+            EXPECT_EQ(bands.size(), std::size_t(c.size.width()) * std::size_t(c.size.height()) * 3);
+            EXPECT_TRUE(bands == ShrunkLabPicture(p, c.area, c.size, true));
+            EXPECT_TRUE(bands == ShrunkLabPicture(picture, c.area, c.size, true));
+        }
+}
+
+// The fit is measured from a region index painted two bytes a pixel: the same index as the
+// reference's four-byte painting, the same numbers to the bit, also from a picture compacted to
+// three bytes a pixel (which keeps an opaque picture's colours and leaves a translucent one alone).
+TEST(AutoCrack, FitFromTwoByteIndexIsTheReference)
+{
+    const QImage picture = ShapesPicture(900, 700, 4);
+    QImage compact = picture;
+    CompactOpaquePicture(compact);
+    EXPECT_EQ(compact.format(), QImage::Format_RGB888);
+    EXPECT_EQ(compact.convertToFormat(QImage::Format_ARGB32), picture);
+    QImage translucent = picture;
+    translucent.setPixel(10, 10, qRgba(1, 2, 3, 200));
+    CompactOpaquePicture(translucent);
+    EXPECT_EQ(translucent.format(), QImage::Format_ARGB32);
+    QImage rgb32 = picture.convertToFormat(QImage::Format_RGB32);
+    CompactOpaquePicture(rgb32);
+    EXPECT_EQ(rgb32.format(), QImage::Format_RGB888);
+
+    const CrackNetwork start = Fresh(picture);
+    for (int n : {30, 250}) {
+        AutoCrackParams params;
+        params.Regions = n;
+        params.Seed = 1;
+        AutoCrackPlan plan;
+        const CrackNetwork net = AutoCrack(picture, params, start, &plan);
+        const auto compactPlan = PlanAutoCrack(compact, start, params);
+        ASSERT_TRUE(compactPlan);
+        EXPECT_TRUE(SamePaths(plan, *compactPlan));
+        for (const QRect& area : {plan.Area, QRect(0, 0, 900, 700), QRect(200, 100, 301, 257)}) {
+            EXPECT_EQ(RegionIndexMap(net, area, false), RegionIndexMap(net, area, true));
+            const RegionFit reference = MeasureRegionFitReference(picture, net, area);
+            for (const QImage& p : {picture, compact}) {
+                const RegionFit fit = MeasureRegionFit(p, net, area);
+                EXPECT_EQ(fit.Regions, reference.Regions);
+                EXPECT_EQ(fit.Unassigned, reference.Unassigned);
+                EXPECT_EQ(fit.ColourDistance, reference.ColourDistance);
+            }
+        }
     }
 }
 

@@ -102,8 +102,8 @@ TEST(LabelMap, EnclosedPiecesJoinTheirSurroundingPiece)
     EXPECT_EQ(AbsorbEnclosedPieces(m, {}), 0);
 }
 
-// Colours read in place from picture words (with a stride wider than the map) merge exactly as
-// the same colours given as bytes, with and without zones.
+// Colours read in place from picture words or from RGB888 rows (with strides wider than the map)
+// merge exactly as the same colours given as bytes, with and without zones.
 TEST(LabelMap, ColoursReadInPlaceMergeLikeColourBytes)
 {
     const int w = 37, h = 23, stride = 41;
@@ -116,6 +116,7 @@ TEST(LabelMap, ColoursReadInPlaceMergeLikeColourBytes)
         start.Label.push_back((i % w) / 5 + 8 * ((i / w) / 4) + (next() % 17 == 0 ? 1 : 0));
     start.Count = 8 * 6 + 1;
     std::vector<std::uint32_t> words(std::size_t(stride) * std::size_t(h));
+    std::vector<std::uint8_t> triples(std::size_t(stride) * 3 * std::size_t(h));
     PieceColours bytes;
     bytes.Width = w;
     bytes.Height = h;
@@ -123,6 +124,9 @@ TEST(LabelMap, ColoursReadInPlaceMergeLikeColourBytes)
         for (int x = 0; x < w; ++x) {
             const std::uint32_t word = 0xFF000000u | (next() >> 8);
             words[std::size_t(y) * std::size_t(stride) + std::size_t(x)] = word;
+            for (int c = 0; c < 3; ++c)
+                triples[std::size_t(y) * std::size_t(stride) * 3 + 3 * std::size_t(x) + std::size_t(c)] =
+                    std::uint8_t(word >> (16 - 8 * c));
             bytes.Pixels.push_back(std::uint8_t(word >> 16));
             bytes.Pixels.push_back(std::uint8_t(word >> 8));
             bytes.Pixels.push_back(std::uint8_t(word));
@@ -132,17 +136,80 @@ TEST(LabelMap, ColoursReadInPlaceMergeLikeColourBytes)
     view.Height = h;
     view.Words = words.data();
     view.Stride = stride;
+    PieceColours rgb;
+    rgb.Width = w;
+    rgb.Height = h;
+    rgb.Triples = triples.data();
+    rgb.TripleStride = stride * 3;
     ZoneMap zones;
     for (int i = 0; i < w * h; ++i)
         zones.push_back((i % w) < 18 ? 0 : 1);
     for (const ZoneMap& z : {ZoneMap {}, zones})
         for (int target : {3, 12}) {
-            LabelMap a = start, b = start;
+            LabelMap a = start, b = start, c = start;
             CleanPieces(a, bytes, z, 6, target);
             CleanPieces(b, view, z, 6, target);
+            CleanPieces(c, rgb, z, 6, target);
             EXPECT_EQ(a.Count, b.Count);
             EXPECT_EQ(a.Label, b.Label);
+            EXPECT_EQ(a.Count, c.Count);
+            EXPECT_EQ(a.Label, c.Label);
         }
+}
+
+template <class To, class From> BasicLabelMap<To> Narrowed(const BasicLabelMap<From>& m)
+{
+    BasicLabelMap<To> out;
+    out.Width = m.Width;
+    out.Height = m.Height;
+    out.Count = m.Count;
+    for (const From l : m.Label)
+        out.Label.push_back(To(l));
+    return out;
+}
+
+// Two-byte labels go through every step of the clean-up exactly as four-byte ones; a map with more
+// connected parts than two bytes can number is refused by RelabelConnected, not wrapped around.
+TEST(LabelMap, TwoByteLabelsCleanLikeFourByteOnesAndRefuseTooManyParts)
+{
+    std::uint32_t state = 777;
+    const auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    LabelMap start;
+    start.Width = 61;
+    start.Height = 47;
+    for (int i = 0; i < start.Width * start.Height; ++i) // blocks of 6 x 5 with noise
+        start.Label.push_back((i % start.Width) / 6 + 11 * ((i / start.Width) / 5) + (next() % 13 == 0 ? 2 : 0));
+    start.Count = 11 * 10 + 2;
+    PieceColours colours;
+    colours.Width = start.Width;
+    colours.Height = start.Height;
+    for (int i = 0; i < 3 * start.Width * start.Height; ++i)
+        colours.Pixels.push_back(std::uint8_t(next() >> 24));
+    ZoneMap zones;
+    for (int i = 0; i < start.Width * start.Height; ++i)
+        zones.push_back((i / start.Width) < 20 ? 0 : 1);
+    for (const ZoneMap& z : {ZoneMap {}, zones})
+        for (int target : {4, 30}) {
+            LabelMap wide = start;
+            SmallLabelMap small = Narrowed<std::uint16_t>(start);
+            EXPECT_TRUE(CleanPieces(wide, colours, z, 8, target));
+            EXPECT_TRUE(CleanPieces(small, colours, z, 8, target));
+            EXPECT_EQ(small.Count, wide.Count);
+            EXPECT_EQ(Narrowed<std::int32_t>(small).Label, wide.Label);
+        }
+
+    // A checkerboard of 300 x 300: every pixel is a part of its own, 90,000 of them.
+    LabelMap board;
+    board.Width = board.Height = 300;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x)
+            board.Label.push_back((x + y) % 2);
+    board.Count = 2;
+    SmallLabelMap smallBoard = Narrowed<std::uint16_t>(board);
+    EXPECT_FALSE(RelabelConnected(smallBoard, {}));
+    EXPECT_TRUE(RelabelConnected(board, {}));
+    EXPECT_EQ(board.Count, 90000);
+    EXPECT_EQ(board.At(299, 299), 89999);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The parts of automatic filling on their own: rows along a round outline turn with it, rows of
 // cut tiles fill a disc and a square within the rules, and the cutting of the room left fills it
-// with pieces that keep the spacing and stay in the room.
+// with pieces that keep the spacing and stay in the room; the grid's shift is the one whose slots
+// cover most of the room.
 
 #include "auto_fill_fixtures.h"
 
@@ -9,6 +10,7 @@
 #include "tiles/filler_shapes.h"
 #include "tiles/grid_packer.h"
 #include "tiles/row_packer.h"
+#include "tiles/slot_phase.h"
 #include "tiles/sliver_absorb.h"
 
 #include <gtest/gtest.h>
@@ -172,30 +174,75 @@ TEST(CutPieces, TheRoomLeftIsFilledWithinTheRules)
         const CutResult r = CutToRoom(room, whole, places, cp);
         ASSERT_FALSE(r.Stopped);
         Polygons all{{{23, 23}, {43, 23}, {43, 43}, {23, 43}}};
+        std::vector<Polygons> tiles{all}; // the convex parts of one cut tile together
         double area = 400.0;
         for (const PlacedTile& t : r.WholeTiles) {
             Polygon p;
             for (int k = 0; k < t.poly.n; ++k)
                 p.push_back({t.poly.v[size_t(k)].x, t.poly.v[size_t(k)].y});
             all.push_back(p);
+            tiles.push_back({p});
             area += 400.0;
         }
-        for (const CutPiece& piece : r.Pieces) {
+        for (size_t i = 0; i < r.Pieces.size(); ++i) {
+            const CutPiece& piece = r.Pieces[i];
             EXPECT_LE(int(piece.Outline.size()), kMaxCutPieceVertices);
             EXPECT_TRUE(IsConvex(piece.Outline));
             EXPECT_GE(piece.Area, cp.MinArea - 1e-9);
             EXPECT_NEAR(Area(Subtract({piece.Outline}, room)), 0.0, 1e-6);
             all.push_back(piece.Outline);
+            const bool sameTile = i > 0 && r.Pieces[i - 1].Frame.centre.x == piece.Frame.centre.x &&
+                                  r.Pieces[i - 1].Frame.centre.y == piece.Frame.centre.y &&
+                                  r.Pieces[i - 1].Frame.angle == piece.Frame.angle;
+            if (sameTile)
+                tiles.back().push_back(piece.Outline);
+            else
+                tiles.push_back({piece.Outline});
             area += piece.Area;
         }
-        // Everything keeps the spacing: grown by just under half of it, nothing meets.
+        // Everything keeps the spacing (the parts of one cut tile lie a hair apart): grown by
+        // just under half of it, nothing meets.
         double grown = 0.0;
-        for (const Polygon& p : all)
-            grown += Area(Offset({p}, 0.99));
+        for (const Polygons& t : tiles)
+            grown += Area(Unite(Offset(t, 0.99)));
         EXPECT_NEAR(Area(Unite(Offset(all, 0.99))), grown, 1e-3) << "apart " << apart;
         // Most of the room is covered: the lattice of 22 over 100 x 60 leaves rows of 12 and 16.
         EXPECT_GT(area, 0.7 * 6000) << "apart " << apart;
     }
+}
+
+// An L-shaped cut of a tile of 15: split one way both parts hold the minimum (15 % of the tile),
+// split the other way one part falls below it. Turned and mirrored, the split keeps both parts.
+TEST(CutPieces, AConcaveCutIsSplitToKeepTheMost)
+{
+    const Polygon ell{{0, 0}, {15, 0}, {15, 2.5}, {4, 2.5}, {4, 15}, {0, 15}};
+    const double minArea = 0.15 * 225.0;
+    for (bool mirror : {false, true})
+        for (int turn = 0; turn < 4; ++turn) {
+            SCOPED_TRACE(std::to_string(turn) + (mirror ? " mirrored" : ""));
+            Polygon cut;
+            for (const PointD& p : ell) {
+                Vec q{mirror ? -p.x : p.x, p.y};
+                for (int t = 0; t < turn; ++t)
+                    q = {-q.y, q.x};
+                cut.push_back({q.x, q.y});
+            }
+            if (SignedArea(cut) < 0.0)
+                std::reverse(cut.begin(), cut.end());
+            std::vector<CutPiece> out;
+            const Polygons kept = SplitCut({cut}, {{7.5, 7.5}, 0.0}, 225.0, minArea, out);
+            ASSERT_EQ(out.size(), 2u);
+            double area = 0.0;
+            for (const CutPiece& piece : out) {
+                EXPECT_TRUE(IsConvex(piece.Outline));
+                EXPECT_GE(piece.Area, minArea);
+                EXPECT_NEAR(Area(Subtract({piece.Outline}, {cut})), 0.0, 1e-6);
+                area += piece.Area;
+            }
+            // All of the 87.5 but the hair each part is shrunk by (the other way keeps 60).
+            EXPECT_GT(area, 85.0);
+            EXPECT_EQ(kept.size(), 2u);
+        }
 }
 
 TEST(SliverAbsorb, SliversGoToThePieceBesideThemWithinTheRules)
@@ -232,6 +279,97 @@ TEST(SliverAbsorb, SliversGoToThePieceBesideThemWithinTheRules)
         // The whole tile and the piece keep the spacing.
         const Polygons w{{{0, 0}, {20, 0}, {20, 20}, {0, 20}}};
         EXPECT_NEAR(Area(Intersect(Offset(w, 0.99), Offset({piece.Outline}, 0.99))), 0.0, 1e-6);
+    }
+}
+
+} // namespace
+} // namespace tess
+
+namespace tess {
+namespace {
+
+using namespace fill;
+
+Polygon RectLoop(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+// Squares of 15 a gap of 1.1 apart; a cut below 15 % of a tile counts for nothing.
+SlotGrid Squares15()
+{
+    SlotGrid g;
+    g.Step = g.Pitch = 16.1;
+    g.TileLo = {-7.5, -7.5};
+    g.TileHi = {7.5, 7.5};
+    g.MinArea = 0.15 * 225.0;
+    return g;
+}
+
+TEST(SlotPhase, CoverCountsWholeTilesCutsAndNothingBelowTheSmallestPiece)
+{
+    const SlotGrid grid = Squares15();
+    // One tile and a strip of 1 x 15 beside it, beyond the gap: the strip is below the minimum.
+    const Polygons tileAndStrip{RectLoop(0.0, 0.0, 17.1, 15.0)};
+    EXPECT_DOUBLE_EQ(SlotCover(tileAndStrip, grid, {7.5, 7.5}), 225.0);
+    SlotGrid small = grid;
+    small.MinArea = 10.0;
+    EXPECT_NEAR(SlotCover(tileAndStrip, small, {7.5, 7.5}), 240.0, 1e-9);
+    // Clockwise loops and a hole count the same.
+    Polygon clockwise = RectLoop(0.0, 0.0, 17.1, 15.0);
+    std::reverse(clockwise.begin(), clockwise.end());
+    EXPECT_NEAR(SlotCover({clockwise}, small, {7.5, 7.5}), 240.0, 1e-9);
+    Polygon hole = RectLoop(2.0, 2.0, 4.0, 4.0);
+    std::reverse(hole.begin(), hole.end());
+    EXPECT_NEAR(SlotCover({RectLoop(0.0, 0.0, 15.0, 15.0), hole}, grid, {7.5, 7.5}), 221.0, 1e-9);
+
+    // The fast form and the reference agree exactly, on turned irregular rooms with holes and
+    // shifts anywhere (outside the cell of shifts too).
+    const Polygons rooms[] = {
+        {RectLoop(0.0, 0.0, 64.4, 48.3)},
+        {{{3.0, 1.0}, {70.0, 8.0}, {81.0, 40.0}, {52.0, 33.0}, {40.0, 71.0}, {5.0, 55.0}, {12.0, 30.0}}, hole},
+        Offset({{{0.0, 0.0}, {90.0, 20.0}, {40.0, 25.0}, {30.0, 80.0}}}, -0.55),
+    };
+    for (const Polygons& room : rooms)
+        for (double turn : {0.0, 0.3, 1.9})
+            for (const Vec phase : {Vec{0.0, 0.0}, Vec{3.7, 11.2}, Vec{15.9, 0.01}, Vec{-40.0, 123.4}}) {
+                Polygons turned = room;
+                for (Polygon& loop : turned)
+                    for (PointD& p : loop) {
+                        const Vec r = Rotated({p.x, p.y}, std::cos(turn), std::sin(turn));
+                        p = {r.x, r.y};
+                    }
+                const double fast = SlotCover(turned, grid, phase);
+                EXPECT_EQ(fast, SlotCoverReference(turned, grid, phase)) << turn << " " << phase.x << " " << phase.y;
+                EXPECT_GT(fast, 0.0);
+                EXPECT_LE(fast, Area(turned) + 1e-9);
+            }
+}
+
+TEST(SlotPhase, TheSearchFindsTheShiftThatCoversMost)
+{
+    const SlotGrid grid = Squares15();
+    // Four by four tiles exactly: only the shift that lays them whole covers it all.
+    const Polygons exact{RectLoop(10.0, 20.0, 10.0 + 4 * 16.1 - 1.1, 20.0 + 4 * 16.1 - 1.1)};
+    const SlotPhase found = BestSlotPhase(exact, grid);
+    EXPECT_GE(found.Covered, 0.99 * 16 * 225.0);
+    EXPECT_GE(found.Phase.x, 0.0);
+    EXPECT_LT(found.Phase.x, grid.Step);
+    EXPECT_GE(found.Phase.y, 0.0);
+    EXPECT_LT(found.Phase.y, grid.Pitch);
+    EXPECT_EQ(found.Covered, SlotCover(exact, grid, found.Phase));
+
+    // On irregular rooms the search comes within a hair of the best of a fine scan of shifts.
+    const Polygons rooms[] = {
+        {{{3.0, 1.0}, {70.0, 8.0}, {81.0, 40.0}, {52.0, 33.0}, {40.0, 71.0}, {5.0, 55.0}, {12.0, 30.0}}},
+        Offset({{{0.0, 0.0}, {90.0, 20.0}, {40.0, 25.0}, {30.0, 80.0}}}, -0.55),
+    };
+    for (const Polygons& room : rooms) {
+        double scanned = 0.0;
+        constexpr int kScan = 96;
+        for (int j = 0; j < kScan; ++j)
+            for (int i = 0; i < kScan; ++i)
+                scanned = std::max(scanned, SlotCoverReference(room, grid, {grid.Step * i / kScan, grid.Pitch * j / kScan}));
+        const SlotPhase best = BestSlotPhase(room, grid);
+        EXPECT_GE(best.Covered, scanned - 0.03 * 225.0);
+        EXPECT_NEAR(best.Covered, SlotCover(room, grid, best.Phase), 1e-6);
     }
 }
 

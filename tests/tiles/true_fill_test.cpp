@@ -64,13 +64,14 @@ TEST(TrueFill, IrregularDesignIsCoveredCleanly)
         float side, spacing;
         double share; // of (s / (s + g))^2 at least
     };
-    // The lattice with its slots cut to the outline comes near a perfect grid; rows of tiles cut
-    // along the outline pay a little more for their keystones, corners and row ends; slivers go to the pieces beside them. (Whole
-    // tiles alone reach 0.73 and 0.62.)
+    // The lattice with its slots cut to the outline comes near a perfect grid, shifted and turned
+    // so that its slots cut to the room cover most; rows of tiles cut along the outline pay a
+    // little more for their keystones, corners and row ends; slivers go to the pieces beside
+    // them. (Whole tiles alone reach 0.73 and 0.62.)
     const Case cases[] = {
-        {FillFlow::Grid, 15.0f, 1.1f, 0.945},
+        {FillFlow::Grid, 15.0f, 1.1f, 0.975},
         {FillFlow::Outline, 15.0f, 1.1f, 0.94},
-        {FillFlow::Grid, 15.0f, 2.0f, 0.92},
+        {FillFlow::Grid, 15.0f, 2.0f, 0.955},
         {FillFlow::Outline, 15.0f, 2.0f, 0.915},
     };
     for (const Case& c : cases) {
