@@ -4,8 +4,10 @@
 // BM_ChooseRegionByRegion is the earlier way, kept here as the baseline: regions one after the
 // other, each region's photos dealt to the threads in chunks, every photo packed again for every
 // region, the best mean so far shared between the threads. BM_ChooseWholeRun is PlanPhotoMosaic:
-// the library packed once, regions spread over the threads, the most promising photos first and
-// photos or turns skipped by their exact colour-range bound. Both prepare the regions' samples the
+// the library packed once, regions spread over the threads, the most promising photos first,
+// photos or turns skipped by their exact colour-range bound and windows by their exact cell bound.
+// The earlier search packs each photo without cell sums (PreparedPhoto), so it runs as it did.
+// Both prepare the regions' samples the
 // same way and must choose the same photo, turn and window for every region; the bench stops with
 // an error otherwise. Argument: threads.
 //

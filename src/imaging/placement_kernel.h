@@ -31,6 +31,11 @@ struct KernelInput {
     int windowRows;    // windows per photo column: photo height - box height + 1
     int windowColumns; // photo width - box width + 1
     int stride;        // words per photo column: kPrepStride or kPackedStride
+    // The cell bound, when the photo has cell sums (cellCount = 0 otherwise).
+    const RegionCell* cells;
+    int cellCount;
+    const std::uint32_t* cellRg;
+    const std::uint32_t* cellBl;
 };
 
 // The best window over all ox and oy, ties to the smaller oy and then the smaller ox. bestScore
@@ -40,6 +45,45 @@ void SearchSse2(const KernelInput& in, std::uint32_t& bestScore, int& bestX, int
 void SearchAvx2(const KernelInput& in, std::uint32_t& bestScore, int& bestX, int& bestY);
 
 namespace {
+
+// Whether the cell bound rules out every real window of the tile at (ox0, oy0): true as soon as
+// each of them has a bound above `threshold` (kCellArea x the best score so far), so that its
+// score is above the best score. Differences of cell sums are signed 16-bit values, and pmaddwd
+// of a difference with itself is the sum of two squares.
+template <class Ops, int NB, int Stride>
+bool CellsRuleOut(const KernelInput& in, int ox0, int oy0, std::uint32_t threshold, typename Ops::V outside)
+{
+    using V = typename Ops::V;
+    constexpr int kCellsPerCheck = 2;
+    const V flippedThreshold = Ops::FlipSign(Ops::Broadcast(threshold));
+    V part[NB];
+    for (int b = 0; b < NB; ++b)
+        part[b] = Ops::Zero();
+    const std::uint32_t* crg = in.cellRg + ox0 * Stride + oy0;
+    const std::uint32_t* cbl = in.cellBl + ox0 * Stride + oy0;
+    for (int first = 0; first < in.cellCount; first += kCellsPerCheck) {
+        const int last = first + kCellsPerCheck < in.cellCount ? first + kCellsPerCheck : in.cellCount;
+        for (int i = first; i < last; ++i) {
+            const RegionCell& cell = in.cells[i];
+            const V arg = Ops::Broadcast(cell.rg);
+            const V abl = Ops::Broadcast(cell.bl);
+            const int at = cell.dx * Stride + cell.dy;
+#pragma GCC unroll 16
+            for (int b = 0; b < NB; ++b) {
+                const V drg = Ops::Sub16(arg, Ops::Load(crg + at + b * Stride));
+                const V dbl = Ops::Sub16(abl, Ops::Load(cbl + at + b * Stride));
+                part[b] = Ops::Add(part[b], Ops::Add(Ops::MaddSigned(drg, drg), Ops::MaddSigned(dbl, dbl)));
+            }
+        }
+        V all = Ops::AllOnes();
+#pragma GCC unroll 16
+        for (int b = 0; b < NB; ++b)
+            all = Ops::And(all, Ops::GreaterSigned(Ops::FlipSign(part[b]), flippedThreshold));
+        if (Ops::IsAllOnes(Ops::Or(all, outside)))
+            return true;
+    }
+    return false;
+}
 
 // Scores the tile at (ox0, oy0) into out[b * kLanes + lane]. Returns false, leaving out
 // unspecified, as soon as every lane that is a real window (oy < windowRows) has a running sum
@@ -52,6 +96,10 @@ bool ScoreTile(const KernelInput& in, int ox0, int oy0, std::uint32_t bound, std
     // All ones in lanes past the last window row: they never hold a tile back.
     const V outside = Ops::GreaterSigned(Ops::Add(Ops::LaneIndex(), Ops::Broadcast(std::uint32_t(oy0))),
                                          Ops::Broadcast(std::uint32_t(in.windowRows - 1)));
+    // The cell bound first: most windows of most photos are ruled out by it alone.
+    const std::uint64_t threshold = std::uint64_t(bound) * kCellArea;
+    if (in.cellCount > 0 && threshold < 0xFFFFFFFFu && CellsRuleOut<Ops, NB, Stride>(in, ox0, oy0, std::uint32_t(threshold), outside))
+        return false;
     const V flippedBound = Ops::FlipSign(Ops::Broadcast(bound));
     V part[NB];
     for (int b = 0; b < NB; ++b)

@@ -9,6 +9,11 @@
 // All sums are exact integers, so the score is the reference's to the last unit. A column's share
 // is itself a sum of squares, so a window's running sum only grows, and a tile of windows is
 // abandoned as soon as each of them is above the best score so far.
+//
+// Photos of a PackedPhotoSet also carry their 4 x 4 cell sums. Before a tile of windows is scored,
+// the cell bound (see RegionCell) is summed over the region's cells, one cell per 16 pixels, and
+// the tile is skipped when every window's bound shows a score above the best so far. A window
+// whose bound only equals it is still scored: it may tie and come first.
 
 #include "imaging/placement_search.h"
 
@@ -45,6 +50,15 @@ struct PortableOps {
     static V Sub(V a, V b) { return a - b; }
     // Two 16-bit products summed, as pmaddwd does for small non-negative values.
     static V Madd(V a, V b) { return (a & 0xFFFFu) * (b & 0xFFFFu) + (a >> 16) * (b >> 16); }
+    // Two products of signed 16-bit halves summed, as pmaddwd does.
+    static V MaddSigned(V a, V b)
+    {
+        const auto lo = [](V v) { return std::int32_t(std::int16_t(std::uint16_t(v & 0xFFFFu))); };
+        const auto hi = [](V v) { return std::int32_t(std::int16_t(std::uint16_t(v >> 16))); };
+        return V(std::uint32_t(std::int64_t(lo(a)) * lo(b) + std::int64_t(hi(a)) * hi(b)));
+    }
+    // Subtraction of each 16-bit half on its own, modulo 2^16.
+    static V Sub16(V a, V b) { return (((a & 0xFFFFu) - (b & 0xFFFFu)) & 0xFFFFu) | (((a >> 16) - (b >> 16)) << 16); }
     static V And(V a, V b) { return a & b; }
     static V Or(V a, V b) { return a | b; }
     static V GreaterSigned(V a, V b) { return std::int32_t(a) > std::int32_t(b) ? ~0u : 0u; }
@@ -91,6 +105,8 @@ struct Sse2Ops {
     static V Add(V a, V b) { return _mm_add_epi32(a, b); }
     static V Sub(V a, V b) { return _mm_sub_epi32(a, b); }
     static V Madd(V a, V b) { return _mm_madd_epi16(a, b); }
+    static V MaddSigned(V a, V b) { return _mm_madd_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V And(V a, V b) { return _mm_and_si128(a, b); }
     static V Or(V a, V b) { return _mm_or_si128(a, b); }
     static V GreaterSigned(V a, V b) { return _mm_cmpgt_epi32(a, b); }
@@ -141,6 +157,25 @@ void PreparePhotoSse2(const TPattern& photo, int rows, int stride, std::uint32_t
 }
 
 #endif
+
+// The photo's cell sums at every (x, y) where a whole cell fits, two channels to a word as the
+// pixels are packed; rows past the last cell stay 0.
+void PrepareCellSums(const TPattern& photo, int stride, std::uint32_t* cellRg, std::uint32_t* cellBl)
+{
+    for (int x = 0; x + kCellSide <= photo.Width; ++x)
+        for (int y = 0; y + kCellSide <= photo.Height; ++y) {
+            std::uint32_t r = 0, g = 0, b = 0, l = 0;
+            for (int i = x; i < x + kCellSide; ++i)
+                for (int j = y; j < y + kCellSide; ++j) {
+                    r += photo.R[i][j];
+                    g += photo.G[i][j];
+                    b += photo.B[i][j];
+                    l += photo.L[i][j];
+                }
+            cellRg[x * stride + y] = r | g << 16;
+            cellBl[x * stride + y] = b | l << 16;
+        }
+}
 
 void PreparePhoto(const TPattern& photo, int rows, int stride, PlacementKernel kernel, std::uint32_t* rg, std::uint32_t* bl,
                   std::uint32_t* sq)
@@ -221,10 +256,51 @@ PlacementSearch::PlacementSearch(const TPattern& region)
             columns_.push_back(col);
     }
     count_ = std::int32_t(pixels_.size());
+    MakeCells(region);
     // Columns with the most mask pixels first: a window's running sum then grows fastest, and a
     // tile of windows that cannot win is abandoned sooner. The total does not depend on the order.
     std::stable_sort(columns_.begin(), columns_.end(),
                      [](const RegionColumn& a, const RegionColumn& b) { return a.pixelEnd - a.pixelBegin > b.pixelEnd - b.pixelBegin; });
+}
+
+void PlacementSearch::MakeCells(const TPattern& region)
+{
+    // Columns of cells kCellSide pixels wide, at the horizontal phase that holds the most cells;
+    // down each column, cells stacked greedily from the top wherever kCellSide rows are wholly in
+    // the mask.
+    const auto in = [&](int dx, int dy) { return region.Mask[minX_ + dx][minY_ + dy] != 0; };
+    std::vector<RegionCell> best;
+    for (int phase = 0; phase < kCellSide && phase + kCellSide <= w_; ++phase) {
+        std::vector<RegionCell> cells;
+        for (int dx = phase; dx + kCellSide <= w_; dx += kCellSide) {
+            int rows = 0; // rows so far, from the top of the current cell, wholly in the mask
+            for (int dy = 0; dy < h_; ++dy) {
+                bool whole = true;
+                for (int i = 0; i < kCellSide && whole; ++i)
+                    whole = in(dx + i, dy);
+                rows = whole ? rows + 1 : 0;
+                if (rows < kCellSide)
+                    continue;
+                rows = 0;
+                const int top = dy - kCellSide + 1;
+                std::uint32_t r = 0, g = 0, b = 0, l = 0;
+                for (int i = 0; i < kCellSide; ++i)
+                    for (int j = 0; j < kCellSide; ++j) {
+                        const int x = minX_ + dx + i, y = minY_ + top + j;
+                        r += region.R[x][y];
+                        g += region.G[x][y];
+                        b += region.B[x][y];
+                        l += region.L[x][y];
+                    }
+                cells.push_back({r | g << 16, b | l << 16, dx, top});
+            }
+        }
+        if (cells.size() > best.size())
+            best = std::move(cells);
+    }
+    if (best.size() > std::size_t(kMaxCells))
+        best.resize(std::size_t(kMaxCells));
+    cells_ = std::move(best);
 }
 
 PlacementKernel BestPlacementKernel()
@@ -283,9 +359,10 @@ PackedPhotoSet::PackedPhotoSet(std::span<const TPattern> photos, PlacementKernel
     for (const TPattern& p : photos) {
         offsets.push_back(words);
         const bool valid = p.Width >= 0 && p.Width <= kPatternSide && p.Height >= 0 && p.Height <= kPatternSide;
-        // Three arrays of width columns, each with the slack of one vector past its last column.
+        // Five arrays of width columns (pixels, squares, cell sums), each with the slack of one
+        // vector past its last column.
         if (valid)
-            words += 3 * (std::size_t(p.Width) * std::size_t(stride) + 16);
+            words += 5 * (std::size_t(p.Width) * std::size_t(stride) + 16);
     }
     words_.assign(words, 0u);
     views_.resize(photos.size());
@@ -304,10 +381,13 @@ PackedPhotoSet::PackedPhotoSet(std::span<const TPattern> photos, PlacementKernel
         v.rg = base;
         v.bl = base + plane;
         v.sq = base + 2 * plane;
+        v.cellRg = base + 3 * plane;
+        v.cellBl = base + 4 * plane;
         v.width = p.Width;
         v.height = p.Height;
         const int rows = std::min(stride, (p.Height + 7 + 15) / 16 * 16);
         PreparePhoto(p, rows, stride, kernel, base, base + plane, base + 2 * plane);
+        PrepareCellSums(p, stride, base + 3 * plane, base + 4 * plane);
     }, options);
 }
 
@@ -332,7 +412,8 @@ std::optional<TMatchResult> PlacementSearch::Find(const PhotoView& photo, std::i
     std::uint32_t best = limit >= kNoMatchScore ? std::uint32_t(kNoMatchScore) : std::uint32_t(limit);
     int bestX = 0, bestY = -1;
     const KernelInput in{columns_.data(), int(columns_.size()), pixels_.data(), runs_.data(), photo.rg, photo.bl, photo.sq,
-                         photo.height - h_ + 1, photo.width - w_ + 1, photo.stride};
+                         photo.height - h_ + 1, photo.width - w_ + 1, photo.stride,
+                         cells_.data(), photo.cellRg && photo.cellBl ? int(cells_.size()) : 0, photo.cellRg, photo.cellBl};
     switch (kernel) {
     case PlacementKernel::Portable:
         SearchPortable(in, best, bestX, bestY);

@@ -47,6 +47,22 @@ struct RegionRun {
     std::int32_t first, last; // rows in the box, inclusive
 };
 
+// Cells: kCellSide x kCellSide squares of mask pixels, each channel summed over the square. For a
+// cell and a window, Cauchy-Schwarz gives (sum (a - b))^2 <= kCellArea x sum (a - b)^2 per channel,
+// so kCellArea x score >= the sum over the cells and channels of (cell sum of a - cell sum of b)^2:
+// a lower bound of every window's score at a sixteenth of the work of the score itself.
+constexpr int kCellSide = 4;
+constexpr int kCellArea = kCellSide * kCellSide;
+// A cell's channel sums fit 16 bits (16 x 255), and so do their differences as signed values; a
+// cell adds at most 4 x (16 x 255)^2 to a bound, so 64 cells keep it below 2^32.
+static_assert(kCellArea * 255 < 32768);
+constexpr int kMaxCells = int(0xFFFFFFFFu / (4u * std::uint32_t(kCellArea * 255) * std::uint32_t(kCellArea * 255)));
+struct RegionCell {
+    std::uint32_t rg; // sum aR | sum aG << 16 over the cell
+    std::uint32_t bl; // sum aB | sum aL << 16
+    std::int32_t dx, dy; // top left pixel in the box
+};
+
 // Where the kernels read one packed photo.
 struct PhotoView {
     const std::uint32_t* rg = nullptr;
@@ -55,6 +71,10 @@ struct PhotoView {
     std::int32_t width = 0;
     std::int32_t height = 0;
     int stride = kPrepStride;
+    // Cell sums of the photo, packed as rg and bl: at (x, y) the sums over x .. x + kCellSide - 1,
+    // y .. y + kCellSide - 1. Null when the photo was packed without them (no cell bound then).
+    const std::uint32_t* cellRg = nullptr;
+    const std::uint32_t* cellBl = nullptr;
 };
 
 } // namespace placement_detail
@@ -70,7 +90,7 @@ public:
 
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
-    placement_detail::PhotoView View() const { return {rg_, bl_, sq_, width_, height_, placement_detail::kPrepStride}; }
+    placement_detail::PhotoView View() const { return {rg_, bl_, sq_, width_, height_, placement_detail::kPrepStride, nullptr, nullptr}; }
 
 private:
     std::int32_t width_ = 0;
@@ -80,7 +100,8 @@ private:
     alignas(32) std::uint32_t sq_[placement_detail::kPrepWords];
 };
 
-// Every photo of a library packed once for a whole run, in one block: about 38 KB a photo for 50 x 50
+// Every photo of a library packed once for a whole run, in one block, with the photo's cell sums so
+// that searches may rule out windows by the cell bound first: about 64 KB a photo for 50 x 50
 // samples (the short column stride serves photos up to kPackedMaxHeight rows). Read-only once
 // built, so any number of threads may search it at once.
 class PackedPhotoSet {
@@ -123,15 +144,20 @@ public:
     }
     std::optional<TMatchResult> Find(const placement_detail::PhotoView& photo, std::int64_t limit,
                                      PlacementKernel kernel = BestPlacementKernel()) const;
+    // Cells wholly inside the mask that the cell bound compares (see RegionCell).
+    int CellCount() const { return int(cells_.size()); }
     // Whether windows of the region's box fit into a photo of this size.
     bool Fits(std::int32_t width, std::int32_t height) const { return count_ > 0 && w_ <= width && h_ <= height; }
 
 private:
+    void MakeCells(const TPattern& region);
+
     std::int32_t minX_ = 0, minY_ = 0, w_ = 0, h_ = 0;
     std::int32_t count_ = 0;
     std::vector<placement_detail::RegionColumn> columns_; // columns of the box that hold mask pixels
     std::vector<placement_detail::RegionPixel> pixels_;   // mask pixels, column by column, top to bottom
     std::vector<placement_detail::RegionRun> runs_;       // vertical runs of mask pixels, column by column
+    std::vector<placement_detail::RegionCell> cells_;     // disjoint cells wholly inside the mask
 };
 
 // Convenience for a single search: PlacementSearch(region).Find(photo).

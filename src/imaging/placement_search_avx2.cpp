@@ -37,6 +37,8 @@ struct Avx2Ops {
     static V Add(V a, V b) { return _mm256_add_epi32(a, b); }
     static V Sub(V a, V b) { return _mm256_sub_epi32(a, b); }
     static V Madd(V a, V b) { return _mm256_madd_epi16(a, b); }
+    static V MaddSigned(V a, V b) { return _mm256_madd_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V And(V a, V b) { return _mm256_and_si256(a, b); }
     static V Or(V a, V b) { return _mm256_or_si256(a, b); }
     static V GreaterSigned(V a, V b) { return _mm256_cmpgt_epi32(a, b); }

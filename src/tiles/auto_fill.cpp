@@ -9,6 +9,7 @@
 #include "tiles/sliver_absorb.h"
 #include "tiles/filler_world.h"
 #include "tiles/grid_packer.h"
+#include "tiles/piece_settle.h"
 #include "tiles/row_packer.h"
 
 #include <algorithm>
@@ -137,7 +138,9 @@ RegionPacking AutoFiller::Pack(const TcrackRegion& region, int k, const AutoFill
     if (outline || params_.Cut)
         room = FillRoom(shape, holeShapes, double(params_.Spacing));
     if (outline && params_.Cut && BandsFit(*lattice_)) {
-        // Rows of cut tiles along the outline, then the gap pass over what they leave.
+        // Rows of cut tiles along the outline, then the gap pass over what they leave; slivers go
+        // to the pieces beside them, holes are filled again with the tiles around them, and the
+        // pieces settle into the grout left beside them.
         FillPoll poll(progress, 1);
         const double minArea = lattice_->TileArea * double(params_.MinCutFraction);
         BandPacking bands = PackBands(*lattice_, double(params_.Spacing), room, minArea, &poll);
@@ -159,6 +162,8 @@ RegionPacking AutoFiller::Pack(const TcrackRegion& region, int k, const AutoFill
         std::vector<CutPiece> pieces = std::move(bands.Pieces);
         pieces.insert(pieces.end(), gaps.Pieces.begin(), gaps.Pieces.end());
         AbsorbSlivers(room, whole, pieces, cp);
+        RefillHoles(room, whole, pieces, cp);
+        SettlePieces(room, whole, pieces, cp);
         for (const PlacedTile& t : whole)
             packing.Tiles.push_back(WholePlacement(t));
         for (const CutPiece& piece : pieces)

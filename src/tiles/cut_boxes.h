@@ -48,4 +48,13 @@ inline CutBox BoxOf(const Polygons& ps)
     return b;
 }
 
+// One loop's box, without copying it into a set (BoxOf({loop}) lands here too).
+inline CutBox BoxOf(const Polygon& p)
+{
+    CutBox b;
+    for (const PointD& q : p)
+        b.Add(q.x, q.y);
+    return b;
+}
+
 } // namespace tess::fill

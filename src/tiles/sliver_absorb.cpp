@@ -2,6 +2,7 @@
 
 #include "tiles/cut_boxes.h"
 #include "tiles/filler_shapes.h"
+#include "tiles/piece_settle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +79,10 @@ std::vector<CutPiece> BestRecut(const Polygons& avail, const CutPiece& q, const 
     std::vector<CutPiece> best;
     for (const Vec& d : shifts) {
         const TileFrame frame{q.Frame.centre + d, q.Frame.angle};
-        const Polygons cut = Intersect(avail, {PolyLoop(Placed(params.Base, frame.centre, frame.angle))});
+        const Poly tile = Placed(params.Base, frame.centre, frame.angle);
+        if (AreaInside(avail, tile) <= bestKept)
+            continue; // the exact area without clipping: most shifts end here
+        const Polygons cut = Intersect(avail, {PolyLoop(tile)});
         if (Area(cut) <= bestKept)
             continue;
         std::vector<CutPiece> made;

@@ -193,6 +193,107 @@ TEST(PlacementSearch, AgreesOnPaintedSamplesOfTheMosaicSizes)
     }
 }
 
+// Photos packed into a library carry cell sums, and the search rules windows out by the cell
+// bound before scoring them. Photos and regions built of flat 4 x 4 blocks of two levels make the
+// bound exact for many windows and give many equal scores, so a window whose bound equals the
+// kCellArea x the best score must still be scored (it may tie and come first); noise, smooth
+// pictures and ragged masks cover the general case. Both column strides of a library are used.
+TEST(PlacementSearch, CellBoundOverAPackedLibraryKeepsTheLiteralSearchsChoice)
+{
+    const ColorTables tables;
+    Random rnd(4404);
+    const auto blocky = [&rnd](TPattern& p, int x0, int y0, int w, int h, int phaseX, int phaseY) {
+        std::uint8_t level[32][32][4];
+        for (auto& col : level)
+            for (auto& cell : col)
+                for (auto& v : cell)
+                    v = rnd.Below(2) ? 255 : 0;
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y) {
+                const std::uint8_t* v = level[(x + phaseX) / placement_detail::kCellSide][(y + phaseY) / placement_detail::kCellSide];
+                p.R[x0 + x][y0 + y] = v[0];
+                p.G[x0 + x][y0 + y] = v[1];
+                p.B[x0 + x][y0 + y] = v[2];
+                p.L[x0 + x][y0 + y] = v[3];
+            }
+    };
+    // Two windows of equal score: (0, 2) in the first tile of windows the vector kernels score,
+    // (40, 0) in a later one. The later one comes first by its smaller top; its bound equals
+    // kCellArea x the score found first.
+    {
+        auto photo = RandomPhoto(rnd, 50, 20, 2);
+        auto region = RandomRegion(rnd, 8, 8, MaskKind::Full, 2);
+        for (int x = 0; x < 50; ++x)
+            for (int y = 0; y < 20; ++y) {
+                const bool square = (x < 8 && y >= 2 && y < 10) || (x >= 40 && x < 48 && y < 8);
+                photo->R[x][y] = photo->G[x][y] = photo->B[x][y] = photo->L[x][y] = square ? 104 : 255;
+            }
+        for (int x = region->MinX; x <= region->MaxX; ++x)
+            for (int y = region->MinY; y <= region->MaxY; ++y)
+                region->R[x][y] = region->G[x][y] = region->B[x][y] = region->L[x][y] = 100;
+        const std::vector<TPattern> library{*photo};
+        const PackedPhotoSet set(library);
+        const PlacementSearch search(*region);
+        ASSERT_EQ(search.CellCount(), 4);
+        const std::optional<TMatchResult> want = FindBestPlacement(tables, *region, *photo);
+        ASSERT_TRUE(want.has_value());
+        EXPECT_EQ(want->Window.Left, 40);
+        EXPECT_EQ(want->Window.Top, 0);
+        for (PlacementKernel k : Kernels())
+            ExpectSameResult(want, search.Find(set.View(0), kNoMatchScore, k), "equal scores");
+    }
+
+    int searchedWithCells = 0;
+    for (const int tallest : {40, 100}) {
+        // Photos: blocks of two levels, noise, blocks with a few pixels changed.
+        std::vector<std::unique_ptr<TPattern>> photos;
+        for (int i = 0; i < 9; ++i) {
+            const int pw = 24 + int(rnd.Below(27)), ph = i == 0 ? tallest : 20 + int(rnd.Below(21));
+            auto photo = RandomPhoto(rnd, pw, ph, i % 3 == 1 ? 256 : 2);
+            if (i % 3 != 1)
+                blocky(*photo, 0, 0, pw, ph, 0, 0);
+            if (i % 3 == 2)
+                for (int k = 0; k < 12; ++k)
+                    photo->R[rnd.Below(std::uint64_t(pw))][rnd.Below(std::uint64_t(ph))] ^= 0x40;
+            photos.push_back(std::move(photo));
+        }
+        std::vector<TPattern> library;
+        for (const auto& p : photos)
+            library.push_back(*p);
+        const PackedPhotoSet set(library, BestPlacementKernel(), 2);
+        for (int r = 0; r < 24; ++r) {
+            // Regions: whole rectangles of blocks (every window at a multiple of 4 has an exact
+            // bound), flat ones, noise with ragged masks.
+            const int w = 4 * (1 + int(rnd.Below(5))) + (r % 4 == 3 ? int(rnd.Below(4)) : 0);
+            const int h = 4 * (1 + int(rnd.Below(4))) + (r % 4 == 3 ? int(rnd.Below(4)) : 0);
+            auto region = RandomRegion(rnd, w, h, r % 4 == 3 ? MaskKind::Dense : MaskKind::Full, r % 4 == 3 ? 256 : 2);
+            if (r % 4 == 0 || r % 4 == 1)
+                blocky(*region, region->MinX, region->MinY, w, h, r % 4 == 1 ? 2 : 0, 0);
+            if (r % 4 == 2)
+                for (int x = region->MinX; x <= region->MaxX; ++x)
+                    for (int y = region->MinY; y <= region->MaxY; ++y)
+                        region->R[x][y] = region->G[x][y] = region->B[x][y] = region->L[x][y] = 128;
+            const PlacementSearch search(*region);
+            for (std::size_t p = 0; p < photos.size(); ++p) {
+                const std::optional<TMatchResult> want = FindBestPlacement(tables, *region, *photos[p]);
+                if (!want)
+                    continue;
+                searchedWithCells += search.CellCount() > 0;
+                for (PlacementKernel k : Kernels()) {
+                    SCOPED_TRACE(testing::Message() << "tallest " << tallest << " region " << r << " photo " << p << " kernel " << int(k));
+                    const placement_detail::PhotoView& view = set.View(int(p));
+                    ExpectSameResult(want, search.Find(view, kNoMatchScore, k), "unlimited");
+                    ExpectSameResult(want, search.Find(view, want->Score + 1, k), "limit just above");
+                    ExpectSameResult(std::nullopt, search.Find(view, want->Score, k), "limit equal");
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
+    }
+    EXPECT_GT(searchedWithCells, 250);
+}
+
 // A photo whose pixel (x, y) has a colour that occurs nowhere else, and a region cut from it.
 struct CutFixture {
     std::unique_ptr<TPattern> photo = NewPattern();

@@ -1,14 +1,17 @@
 // The parts of automatic filling on their own: rows along a round outline turn with it, rows of
-// cut tiles fill a disc and a square within the rules, and the cutting of the room left fills it
-// with pieces that keep the spacing and stay in the room; the grid's shift is the one whose slots
-// cover most of the room.
+// cut tiles fill a disc and a square within the rules, the cutting of the room left fills it
+// with pieces that keep the spacing and stay in the room, and the passes after it (slivers
+// absorbed, holes filled again, pieces settled) keep those rules while covering more; the grid's
+// shift is the one whose slots cover most of the room.
 
 #include "auto_fill_fixtures.h"
 
 #include "tiles/band_packer.h"
+#include "tiles/cut_boxes.h"
 #include "tiles/cut_pieces.h"
 #include "tiles/filler_shapes.h"
 #include "tiles/grid_packer.h"
+#include "tiles/piece_settle.h"
 #include "tiles/row_packer.h"
 #include "tiles/slot_phase.h"
 #include "tiles/sliver_absorb.h"
@@ -279,6 +282,109 @@ TEST(SliverAbsorb, SliversGoToThePieceBesideThemWithinTheRules)
         // The whole tile and the piece keep the spacing.
         const Polygons w{{{0, 0}, {20, 0}, {20, 20}, {0, 20}}};
         EXPECT_NEAR(Area(Intersect(Offset(w, 0.99), Offset({piece.Outline}, 0.99))), 0.0, 1e-6);
+    }
+}
+
+// The rules every piece keeps: convex, at most kMaxCutPieceVertices corners, in the room, in its
+// own tile, and the spacing from every other piece and whole tile.
+void ExpectWithinTheRules(const Polygons& room, const Poly& base, const std::vector<PlacedTile>& whole,
+                          const std::vector<CutPiece>& pieces, double g, double minArea)
+{
+    Polygons all;
+    for (const PlacedTile& t : whole)
+        all.push_back(PolyLoop(t.poly));
+    for (const CutPiece& p : pieces) {
+        EXPECT_TRUE(IsConvex(p.Outline));
+        EXPECT_LE(int(p.Outline.size()), kMaxCutPieceVertices);
+        EXPECT_NEAR(std::fabs(SignedArea(p.Outline)), p.Area, 1e-9);
+        EXPECT_GE(p.Area, minArea);
+        EXPECT_NEAR(Area(Subtract({p.Outline}, room)), 0.0, 1e-6);
+        const Polygon tile = PolyLoop(Placed(base, p.Frame.centre, p.Frame.angle));
+        EXPECT_NEAR(Area(Subtract({p.Outline}, {tile})), 0.0, 1e-6) << "the piece lies in its tile";
+        all.push_back(p.Outline);
+    }
+    for (const PlacedTile& t : whole)
+        EXPECT_NEAR(Area(Subtract({PolyLoop(t.poly)}, room)), 0.0, 1e-6);
+    // Grown by just under half the spacing, no two touch.
+    double grown = 0.0;
+    for (const Polygon& p : all)
+        grown += Area(Offset({p}, g / 2 - 0.01));
+    EXPECT_NEAR(Area(Unite(Offset(all, g / 2 - 0.01))), grown, 1e-3);
+}
+
+TEST(PieceSettle, AreaInsideIsTheClippedArea)
+{
+    // Loops with a hole and a notch against tiles turned and moved over them: the exact area by
+    // half-plane clipping agrees with Clipper's to its rounding, and the prepared set with it.
+    const Polygons sets[] = {
+        {{{0, 0}, {30, 0}, {30, 30}, {0, 30}}, {{10, 10}, {10, 20}, {20, 20}, {20, 10}}},
+        {{{0, 0}, {40, 0}, {40, 25}, {22, 10}, {18, 10}, {0, 25}}},
+        {{{5, 5}, {8, 5}, {8, 40}, {5, 40}}, {{12, 0}, {30, 2}, {28, 20}}},
+    };
+    const Poly base = BasePoly(TileShape(0, 15.0f, 15.0f));
+    for (const Polygons& set : sets)
+        for (double angle : {0.0, 0.3, -1.1, 2.0})
+            for (const Vec at : {Vec{10, 10}, Vec{20, 12}, Vec{3, 28}, Vec{60, 60}}) {
+                const Poly tile = Placed(base, at, angle);
+                const double area = AreaInside(set, tile);
+                EXPECT_NEAR(area, Area(Intersect(set, {PolyLoop(tile)})), 1e-3) << angle << " at " << at.x << "," << at.y;
+                // The prepared set (loops far from the tile passed over) gives the same.
+                EXPECT_NEAR(AreaSet(set).Inside(tile), area, 1e-9);
+            }
+}
+
+TEST(PieceSettle, PiecesTakeTheGroutBesideThemWithinTheRules)
+{
+    const Poly base = BasePoly(TileShape(0, 20.0f, 20.0f));
+    CutParams cp;
+    cp.Base = base;
+    cp.Spacing = 1.0;
+    cp.MinArea = 0.15 * 400;
+    {
+        // A room a little larger than the tile, turned by 0.2 rad: the tile laid square in its
+        // middle loses its corners; turned with the room it takes all of itself.
+        const double c = std::cos(0.2), s = std::sin(0.2);
+        Polygon r;
+        for (const Vec v : {Vec{0, 0}, Vec{21, 0}, Vec{21, 21}, Vec{0, 21}})
+            r.push_back({Rotated(v, c, s).x + 10, Rotated(v, c, s).y + 5});
+        const Polygons room{r};
+        const Vec mid = Rotated({10.5, 10.5}, c, s) + Vec{10, 5};
+        std::vector<CutPiece> pieces;
+        SplitCut(Intersect(room, {PolyLoop(Placed(base, mid, 0.0))}), {mid, 0.0}, 400, cp.MinArea, pieces);
+        ASSERT_EQ(pieces.size(), 1u);
+        const double before = pieces[0].Area;
+        EXPECT_LT(before, 385.0);
+        EXPECT_GE(SettlePieces(room, {}, pieces, cp), 1);
+        ASSERT_EQ(pieces.size(), 1u);
+        EXPECT_GT(pieces[0].Area, 398.0);
+        EXPECT_GT(pieces[0].Frame.angle, 0.1) << "turned with the room";
+        ExpectWithinTheRules(room, base, {}, pieces, cp.Spacing, cp.MinArea);
+    }
+    cp.Spacing = 2.0;
+    {
+        // Two pieces of two tiles side by side in the room of one tile: one tile takes both and
+        // the grout between them.
+        const Polygons room{{{0, 0}, {20, 0}, {20, 20}, {0, 20}}};
+        std::vector<CutPiece> pieces{{{{0, 0}, {8, 0}, {8, 20}, {0, 20}}, {{10, 10}, 0.0}, 160.0},
+                                     {{{10, 0}, {20, 0}, {20, 20}, {10, 20}}, {{20, 10}, 0.0}, 200.0}};
+        EXPECT_GE(SettlePieces(room, {}, pieces, cp), 1);
+        ASSERT_EQ(pieces.size(), 1u);
+        EXPECT_NEAR(pieces[0].Area, 400.0, 0.01);
+        ExpectWithinTheRules(room, base, {}, pieces, cp.Spacing, cp.MinArea);
+    }
+    {
+        // Two whole tiles leave strips of 2 beside them (room 50 long, tiles at 0 and 26): laid
+        // again, they close up and a piece of 6 x 20 fits at the end.
+        const Polygons room{{{0, 0}, {50, 0}, {50, 20}, {0, 20}}};
+        std::vector<PlacedTile> whole{{Placed(base, {10, 10}, 0.0), {10, 10}, 0.0}, {Placed(base, {36, 10}, 0.0), {36, 10}, 0.0}};
+        std::vector<CutPiece> pieces;
+        EXPECT_EQ(RefillHoles(room, whole, pieces, cp), 1);
+        EXPECT_EQ(whole.size(), 2u);
+        ASSERT_EQ(pieces.size(), 1u);
+        EXPECT_NEAR(pieces[0].Area, 120.0, 0.01);
+        ExpectWithinTheRules(room, base, whole, pieces, cp.Spacing, cp.MinArea);
+        // Nothing is left to fill: a second pass changes nothing.
+        EXPECT_EQ(RefillHoles(room, whole, pieces, cp), 0);
     }
 }
 

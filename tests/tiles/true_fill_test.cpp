@@ -67,12 +67,13 @@ TEST(TrueFill, IrregularDesignIsCoveredCleanly)
     // The lattice with its slots cut to the outline comes near a perfect grid, shifted and turned
     // so that its slots cut to the room cover most; rows of tiles cut along the outline pay a
     // little more for their keystones, corners and row ends; slivers go to the pieces beside
-    // them. (Whole tiles alone reach 0.73 and 0.62.)
+    // them, holes are filled again and pieces settle into the grout beside them. (Whole tiles
+    // alone reach 0.73 and 0.62.)
     const Case cases[] = {
         {FillFlow::Grid, 15.0f, 1.1f, 0.975},
-        {FillFlow::Outline, 15.0f, 1.1f, 0.94},
+        {FillFlow::Outline, 15.0f, 1.1f, 0.95},
         {FillFlow::Grid, 15.0f, 2.0f, 0.955},
-        {FillFlow::Outline, 15.0f, 2.0f, 0.915},
+        {FillFlow::Outline, 15.0f, 2.0f, 0.925},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(FillFlowName(c.flow).toStdString() + " spacing " + std::to_string(c.spacing));
