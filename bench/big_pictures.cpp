@@ -244,6 +244,8 @@ TESS_COMMAND_RSS(import_svg, false, QStringLiteral("import-svg"), Folder(), BigP
 // A JPEG original: both pictures are encoded, side by side.
 TESS_COMMAND_RSS(source_jpeg, false, QStringLiteral("source"), Folder(), BigProject().jpeg)
 // Auto Crack within the grid's cells (the lines are kept; pieces may not leave their cell).
+// Measured: 2.25 pictures with the cells as a two-byte index of the whole area, 1.80 with them as
+// two bits a pixel (where zones change) painted in bands; 1.76 for the run below (no kept lines).
 TESS_COMMAND_RSS(autocrack_keep_lines, false, QStringLiteral("autocrack"), Folder(), QStringLiteral("--regions"),
                  QStringLiteral("100"), QStringLiteral("--keep-lines"))
 // Last: it replaces the project's lines.

@@ -26,6 +26,9 @@ constexpr float kFrameInset = 50.0f; // where ResetCrackNetwork puts the border 
 // Pieces smaller than this share of an average piece are merged into a neighbour.
 constexpr double kMinPieceShare = 1.0 / 6.0;
 
+// Rows of the region index painted at a time for the zones of kept lines.
+constexpr int kZoneBandRows = 256;
+
 TRectF FrameBox(const CrackNetwork& net, bool fromNetwork, int width, int height)
 {
     if (fromNetwork) {
@@ -195,6 +198,40 @@ ZoneMap ZonesOf(const CrackNetwork& net, const QRect& area)
     }
     return zones;
 }
+
+} // namespace
+
+ZoneEdges KeptLineZones(const CrackNetwork& net, const QRect& area, int bandRows)
+{
+    if (area.isEmpty())
+        return ZoneEdges();
+    if (bandRows <= 0 || !FitsIndex16(net))
+        return ZoneEdges::FromZones(ZonesOf(net, area), area.width(), area.height());
+    // Each band is painted with the row below it, so that the rows where bands meet are compared too.
+    const int W = area.width(), H = area.height();
+    const std::size_t w = std::size_t(W);
+    ZoneEdges edges(W, H);
+    std::vector<std::uint16_t> band(w * (std::size_t(bandRows) + 1));
+    for (int y0 = 0; y0 < H; y0 += bandRows) {
+        const int rows = std::min(bandRows, H - y0);
+        const int painted = rows + (y0 + rows < H ? 1 : 0);
+        PaintRegionIndex16(net, QRect(area.left(), area.top() + y0, W, painted), band.data());
+        for (int r = 0; r < rows; ++r) {
+            const std::uint16_t* row = band.data() + std::size_t(r) * w;
+            const std::size_t first = std::size_t(y0 + r) * w;
+            for (std::size_t x = 0; x + 1 < w; ++x)
+                if (row[x] != row[x + 1])
+                    edges.SetApartRight(first + x);
+            if (r + 1 < painted)
+                for (std::size_t x = 0; x < w; ++x)
+                    if (row[x] != row[x + w])
+                        edges.SetApartDown(first + x);
+        }
+    }
+    return edges;
+}
+
+namespace {
 
 std::vector<BorderObstacle> Obstacles(const CrackNetwork& net, bool keepLines, const TRectF& frame)
 {
@@ -397,12 +434,12 @@ std::optional<AutoCrackPlan> PlanFromPiecesOf(const QImage& picture, const Crack
     if (!steps.Begin(0.0, QStringLiteral("Merging pieces")))
         return std::nullopt;
     ReturnFreeMemory(); // the superpixels' working buffers
-    ZoneMap zones;
+    ZoneEdges zones; // where the cells of kept lines meet (an eighth of their index's memory)
     if (params.KeepLines) {
         CrackNetwork copy = net;
         QStringList ignored;
         RebuildRegions(copy, ignored);
-        zones = ZonesOf(copy, area);
+        zones = KeptLineZones(copy, area, kZoneBandRows);
     }
     // Colours for merging: RGB of the picture (the pieces may come from elsewhere than the
     // superpixels, so their Lab colours are not at hand), read in place from the picture.
@@ -454,6 +491,10 @@ std::optional<AutoCrackPlan> PlanFromPiecesOf(const QImage& picture, const Crack
     place.Origin = TPointF {float(area.left()), float(area.top())};
     place.Frame = frame;
     const std::vector<TracedBorder> traced = TraceBorders(pieces, zones, place, obstacles);
+    if (!zones.empty()) {
+        zones = ZoneEdges();
+        ReturnFreeMemory(); // handed back before the picture's index is painted for the fit
+    }
     plan.Times.Trace = steps.Lap();
 
     if (!steps.Begin(0.6, QStringLiteral("Shaping lines")))

@@ -108,6 +108,11 @@ RegionFit MeasureRegionFitReference(const QImage& picture, const CrackNetwork& n
 // does.
 std::vector<std::int32_t> RegionIndexMap(const CrackNetwork& net, const QRect& area, bool reference);
 
+// The zones the pieces may not leave when the lines are kept: where the regions of `net` (rebuilt)
+// meet over `area`. The region index is painted two bytes a pixel, `bandRows` rows at a time; with
+// `bandRows` 0 the reference way, the whole index at once (the same edges).
+ZoneEdges KeptLineZones(const CrackNetwork& net, const QRect& area, int bandRows);
+
 // The picture pixels inside the frame of `net` (the box of its border paths, whole pixels).
 QRect FrameArea(const CrackNetwork& net, const QSize& picture);
 

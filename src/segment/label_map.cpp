@@ -11,11 +11,36 @@
 
 namespace tess {
 
+ZoneEdges::ZoneEdges(int width, int height)
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      right_((std::size_t(width_) * std::size_t(height_) + 63) / 64, 0),
+      down_(right_.size(), 0)
+{
+    if (width_ == 0 || height_ == 0)
+        *this = ZoneEdges();
+}
+
+ZoneEdges ZoneEdges::FromZones(const ZoneMap& zones, int width, int height)
+{
+    if (zones.empty())
+        return ZoneEdges();
+    ZoneEdges edges(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
+            if (x + 1 < width && zones[i] != zones[i + 1])
+                edges.SetApartRight(i);
+            if (y + 1 < height && zones[i] != zones[i + std::size_t(width)])
+                edges.SetApartDown(i);
+        }
+    return edges;
+}
+
 namespace {
 
 template <class T> std::size_t Index(const BasicLabelMap<T>& m, int x, int y) { return std::size_t(y) * std::size_t(m.Width) + std::size_t(x); }
 
-int ZoneOf(const ZoneMap& zones, std::size_t i) { return zones.empty() ? 0 : zones[i]; }
 
 // Renumbers labels in order of first appearance (scan order); labels are 0..Count-1 before.
 template <class T> void RenumberInScanOrder(BasicLabelMap<T>& map, const std::vector<int>& rootOf)
@@ -32,7 +57,7 @@ template <class T> void RenumberInScanOrder(BasicLabelMap<T>& map, const std::ve
 }
 
 // Pairs of different labels that share a pixel edge (within one zone), each pair once, a < b.
-template <class T> std::vector<std::pair<int, int>> Neighbours(const BasicLabelMap<T>& map, const ZoneMap& zones)
+template <class T> std::vector<std::pair<int, int>> Neighbours(const BasicLabelMap<T>& map, ZoneView zones)
 {
     // A pair met again right after itself (along a border) is not stored again: at full size the
     // list would otherwise hold every pixel edge of every border.
@@ -49,13 +74,13 @@ template <class T> std::vector<std::pair<int, int>> Neighbours(const BasicLabelM
             const int a = map.Label[i];
             if (x + 1 < map.Width) {
                 const int b = map.Label[i + 1];
-                if (a != b && ZoneOf(zones, i) == ZoneOf(zones, i + 1))
+                if (a != b && zones.Same(i, i + 1, std::size_t(map.Width)))
                     add(across, a, b);
             }
             if (y + 1 < map.Height) {
                 const std::size_t j = i + std::size_t(map.Width);
                 const int b = map.Label[j];
-                if (a != b && ZoneOf(zones, i) == ZoneOf(zones, j))
+                if (a != b && zones.Same(i, j, std::size_t(map.Width)))
                     add(down, a, b);
             }
         }
@@ -77,7 +102,7 @@ struct Piece {
 class PieceMerger {
 public:
     template <class T>
-    PieceMerger(const BasicLabelMap<T>& map, const PieceColours& colours, const ZoneMap& zones)
+    PieceMerger(const BasicLabelMap<T>& map, const PieceColours& colours, ZoneView zones)
         : pieces_(std::size_t(map.Count)),
           parent_(std::size_t(map.Count)),
           version_(std::size_t(map.Count), 0),
@@ -194,7 +219,7 @@ private:
 
 } // namespace
 
-template <class T> bool RelabelConnected(BasicLabelMap<T>& map, const ZoneMap& zones)
+template <class T> bool RelabelConnected(BasicLabelMap<T>& map, ZoneView zones)
 {
     // Renumbered in place: a pixel not yet reached still holds its old label, and a bit per
     // pixel tells which have been reached.
@@ -208,7 +233,6 @@ template <class T> bool RelabelConnected(BasicLabelMap<T>& map, const ZoneMap& z
         if (std::size_t(next) > std::size_t(std::numeric_limits<T>::max()))
             return false;
         const int label = map.Label[start];
-        const int zone = ZoneOf(zones, start);
         seen[start] = true;
         map.Label[start] = T(next);
         stack.push_back(start);
@@ -217,7 +241,7 @@ template <class T> bool RelabelConnected(BasicLabelMap<T>& map, const ZoneMap& z
             stack.pop_back();
             const int x = int(i % std::size_t(map.Width)), y = int(i / std::size_t(map.Width));
             const auto visit = [&](std::size_t j) {
-                if (!seen[j] && map.Label[j] == label && ZoneOf(zones, j) == zone) {
+                if (!seen[j] && map.Label[j] == label && zones.Same(i, j, std::size_t(map.Width))) {
                     seen[j] = true;
                     map.Label[j] = T(next);
                     stack.push_back(j);
@@ -239,7 +263,7 @@ template <class T> bool RelabelConnected(BasicLabelMap<T>& map, const ZoneMap& z
 }
 
 template <class T>
-void MergePieces(BasicLabelMap<T>& map, const PieceColours& colours, const ZoneMap& zones, int minArea, int target)
+void MergePieces(BasicLabelMap<T>& map, const PieceColours& colours, ZoneView zones, int minArea, int target)
 {
     if (map.Count == 0)
         return;
@@ -305,16 +329,14 @@ namespace {
 
 // The pixel of a pinched 2 x 2 block at (x, y) that should change, as (pixel index, new label);
 // index npos when the block is fine.
-template <class T> std::pair<std::size_t, int> PinchFix(const BasicLabelMap<T>& map, const ZoneMap& zones, int x, int y)
+template <class T> std::pair<std::size_t, int> PinchFix(const BasicLabelMap<T>& map, ZoneView zones, int x, int y)
 {
     const std::size_t tl = Index(map, x, y), tr = tl + 1, bl = tl + std::size_t(map.Width), br = bl + 1;
     const int a = map.Label[tl], b = map.Label[tr], c = map.Label[bl], d = map.Label[br];
     const std::pair<std::size_t, int> none {std::size_t(-1), 0};
-    if (!zones.empty()) {
-        const int z = zones[tl];
-        if (zones[tr] != z || zones[bl] != z || zones[br] != z)
-            return none;
-    }
+    const std::size_t w = std::size_t(map.Width);
+    if (!zones.Same(tl, tr, w) || !zones.Same(tl, bl, w) || !zones.Same(bl, br, w))
+        return none;
     if (a == d && b != a && c != a)
         return {tr, a};
     if (b == c && a != b && d != b)
@@ -324,7 +346,7 @@ template <class T> std::pair<std::size_t, int> PinchFix(const BasicLabelMap<T>& 
 
 } // namespace
 
-template <class T> int RemovePinches(BasicLabelMap<T>& map, const ZoneMap& zones)
+template <class T> int RemovePinches(BasicLabelMap<T>& map, ZoneView zones)
 {
     int changed = 0;
     for (int y = 0; y + 1 < map.Height; ++y)
@@ -338,7 +360,7 @@ template <class T> int RemovePinches(BasicLabelMap<T>& map, const ZoneMap& zones
     return changed;
 }
 
-template <class T> bool HasPinch(const BasicLabelMap<T>& map, const ZoneMap& zones)
+template <class T> bool HasPinch(const BasicLabelMap<T>& map, ZoneView zones)
 {
     for (int y = 0; y + 1 < map.Height; ++y)
         for (int x = 0; x + 1 < map.Width; ++x)
@@ -347,7 +369,7 @@ template <class T> bool HasPinch(const BasicLabelMap<T>& map, const ZoneMap& zon
     return false;
 }
 
-template <class T> int AbsorbEnclosedPieces(BasicLabelMap<T>& map, const ZoneMap& zones)
+template <class T> int AbsorbEnclosedPieces(BasicLabelMap<T>& map, ZoneView zones)
 {
     const int n = map.Count;
     if (n <= 1)
@@ -365,9 +387,9 @@ template <class T> int AbsorbEnclosedPieces(BasicLabelMap<T>& map, const ZoneMap
             const int a = map.Label[i];
             bool edge = x == 0 || y == 0 || x + 1 == map.Width || y + 1 == map.Height;
             if (!edge && !zones.empty()) {
-                const int z = zones[i];
-                edge = zones[i - 1] != z || zones[i + 1] != z || zones[i - std::size_t(map.Width)] != z ||
-                       zones[i + std::size_t(map.Width)] != z;
+                const std::size_t w = std::size_t(map.Width);
+                edge = !zones.Same(i, i - 1, w) || !zones.Same(i, i + 1, w) || !zones.Same(i, i - w, w) ||
+                       !zones.Same(i, i + w, w);
             }
             if (edge)
                 touchesFrame[std::size_t(a)] = 1;
@@ -462,7 +484,7 @@ template <class T> int AbsorbEnclosedPieces(BasicLabelMap<T>& map, const ZoneMap
 }
 
 template <class T>
-bool CleanPieces(BasicLabelMap<T>& map, const PieceColours& colours, const ZoneMap& zones, int minArea, int target)
+bool CleanPieces(BasicLabelMap<T>& map, const PieceColours& colours, ZoneView zones, int minArea, int target)
 {
     for (int round = 0; round < 16; ++round) {
         if (!RelabelConnected(map, zones))
@@ -478,12 +500,12 @@ bool CleanPieces(BasicLabelMap<T>& map, const PieceColours& colours, const ZoneM
 }
 
 #define TESS_LABEL_MAP_FUNCTIONS(T)                                                                         \
-    template bool RelabelConnected(BasicLabelMap<T>&, const ZoneMap&);                                       \
-    template void MergePieces(BasicLabelMap<T>&, const PieceColours&, const ZoneMap&, int, int);             \
-    template int RemovePinches(BasicLabelMap<T>&, const ZoneMap&);                                           \
-    template bool HasPinch(const BasicLabelMap<T>&, const ZoneMap&);                                         \
-    template int AbsorbEnclosedPieces(BasicLabelMap<T>&, const ZoneMap&);                                    \
-    template bool CleanPieces(BasicLabelMap<T>&, const PieceColours&, const ZoneMap&, int, int);
+    template bool RelabelConnected(BasicLabelMap<T>&, ZoneView);                                       \
+    template void MergePieces(BasicLabelMap<T>&, const PieceColours&, ZoneView, int, int);             \
+    template int RemovePinches(BasicLabelMap<T>&, ZoneView);                                           \
+    template bool HasPinch(const BasicLabelMap<T>&, ZoneView);                                         \
+    template int AbsorbEnclosedPieces(BasicLabelMap<T>&, ZoneView);                                    \
+    template bool CleanPieces(BasicLabelMap<T>&, const PieceColours&, ZoneView, int, int);
 TESS_LABEL_MAP_FUNCTIONS(std::int32_t)
 TESS_LABEL_MAP_FUNCTIONS(std::uint16_t)
 #undef TESS_LABEL_MAP_FUNCTIONS

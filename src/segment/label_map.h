@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tess {
@@ -46,10 +47,61 @@ struct PieceColours {
 // fewer than 65536 of them); empty when everything is one zone. Same size as the label map.
 using ZoneMap = std::vector<std::uint16_t>;
 
+// The same zones told only where they change: a bit per pixel for "the pixel to the right lies in
+// another zone" and one for "the pixel below does" (an eighth of a ZoneMap's memory; every
+// function below asks no more than whether two neighbouring pixels share a zone).
+class ZoneEdges {
+public:
+    ZoneEdges() = default;
+    // Everything one zone, to be split with SetApartRight / SetApartDown.
+    ZoneEdges(int width, int height);
+    static ZoneEdges FromZones(const ZoneMap& zones, int width, int height);
+
+    bool empty() const { return width_ == 0; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool ApartRight(std::size_t i) const { return (right_[i >> 6] >> (i & 63)) & 1u; }
+    bool ApartDown(std::size_t i) const { return (down_[i >> 6] >> (i & 63)) & 1u; }
+    void SetApartRight(std::size_t i) { right_[i >> 6] |= std::uint64_t(1) << (i & 63); }
+    void SetApartDown(std::size_t i) { down_[i >> 6] |= std::uint64_t(1) << (i & 63); }
+    bool operator==(const ZoneEdges&) const = default;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint64_t> right_, down_;
+};
+
+// Either form of the zones as the functions below read them (or none: one zone). Both forms give
+// the same results.
+class ZoneView {
+public:
+    ZoneView() = default;
+    ZoneView(const ZoneMap& zones) : zones_(zones.empty() ? nullptr : &zones) {}
+    ZoneView(const ZoneEdges& edges) : edges_(edges.empty() ? nullptr : &edges) {}
+
+    bool empty() const { return !zones_ && !edges_; }
+    // Whether pixels i and j (4-neighbours, of a map `width` wide) lie in one zone.
+    bool Same(std::size_t i, std::size_t j, std::size_t width) const
+    {
+        if (zones_)
+            return (*zones_)[i] == (*zones_)[j];
+        if (!edges_)
+            return true;
+        if (j < i)
+            std::swap(i, j);
+        return j - i == width ? !edges_->ApartDown(i) : !edges_->ApartRight(i);
+    }
+
+private:
+    const ZoneMap* zones_ = nullptr;
+    const ZoneEdges* edges_ = nullptr;
+};
+
 // Renumbers the labels so that every 4-connected group of equal labels (within one zone) is its
 // own piece, numbered in scan order. False (and the map left unusable) when there would be more
 // pieces than its label type can number.
-template <class T> bool RelabelConnected(BasicLabelMap<T>& map, const ZoneMap& zones);
+template <class T> bool RelabelConnected(BasicLabelMap<T>& map, ZoneView zones);
 
 // Merges every piece smaller than minArea into the neighbour (same zone) of closest mean colour,
 // then merges the pair of neighbouring pieces whose union costs least (Ward's criterion: squared
@@ -57,26 +109,26 @@ template <class T> bool RelabelConnected(BasicLabelMap<T>& map, const ZoneMap& z
 // `target` pieces are left. Ties go to the lower labels, so the result depends only on the input. Renumbers the pieces
 // in scan order.
 template <class T>
-void MergePieces(BasicLabelMap<T>& map, const PieceColours& colours, const ZoneMap& zones, int minArea, int target);
+void MergePieces(BasicLabelMap<T>& map, const PieceColours& colours, ZoneView zones, int minArea, int target);
 
 // Removes the places where two pixels of one piece touch only at a corner while the other two
 // pixels of the 2 x 2 block belong to other pieces: the upper right pixel joins the diagonal's
 // piece. Only blocks lying in one zone are changed. Returns the number of pixels changed.
-template <class T> int RemovePinches(BasicLabelMap<T>& map, const ZoneMap& zones);
+template <class T> int RemovePinches(BasicLabelMap<T>& map, ZoneView zones);
 
 // True when some 2 x 2 block (within one zone) has a piece only on its diagonal.
-template <class T> bool HasPinch(const BasicLabelMap<T>& map, const ZoneMap& zones);
+template <class T> bool HasPinch(const BasicLabelMap<T>& map, ZoneView zones);
 
 // Merges every piece that is cut off from the frame by a single other piece (an island, or a
 // group of pieces inside one piece) into that piece: a crack network has no holes. Pieces touching
 // the picture's edge or another zone count as touching the frame. Also merges a piece that touches
 // the frame but no corner of the map and has a single neighbour (held against the frame by it).
 // Returns the number of pieces merged away; renumbers in scan order when any were.
-template <class T> int AbsorbEnclosedPieces(BasicLabelMap<T>& map, const ZoneMap& zones);
+template <class T> int AbsorbEnclosedPieces(BasicLabelMap<T>& map, ZoneView zones);
 
 // The whole clean-up: connected pieces, minimum size, about `target` pieces, no pinches, no
 // enclosed pieces; repeated until stable. False when RelabelConnected was (the map is then unusable).
 template <class T>
-bool CleanPieces(BasicLabelMap<T>& map, const PieceColours& colours, const ZoneMap& zones, int minArea, int target);
+bool CleanPieces(BasicLabelMap<T>& map, const PieceColours& colours, ZoneView zones, int minArea, int target);
 
 } // namespace tess

@@ -239,7 +239,7 @@ bool Conflict(const Seg& s, const Seg& t)
 } // namespace
 
 template <class T>
-std::vector<TracedBorder> TraceBorders(const BasicLabelMap<T>& map, const ZoneMap& zones, const BorderPlacement& place,
+std::vector<TracedBorder> TraceBorders(const BasicLabelMap<T>& map, ZoneView zones, const BorderPlacement& place,
                                        const std::vector<BorderObstacle>& obstacles)
 {
     const int W = map.Width, H = map.Height;
@@ -247,8 +247,9 @@ std::vector<TracedBorder> TraceBorders(const BasicLabelMap<T>& map, const ZoneMa
     if (W <= 0 || H <= 0)
         return out;
     const auto label = [&](int x, int y) { return map.Label[std::size_t(y) * std::size_t(W) + std::size_t(x)]; };
-    const auto zone = [&](int x, int y) {
-        return zones.empty() ? 0 : zones[std::size_t(y) * std::size_t(W) + std::size_t(x)];
+    const auto sameZone = [&](int x0, int y0, int x1, int y1) {
+        return zones.Same(std::size_t(y0) * std::size_t(W) + std::size_t(x0),
+                          std::size_t(y1) * std::size_t(W) + std::size_t(x1), std::size_t(W));
     };
 
     // Edge kinds, read from the labels and zones: 0 none, 1 border to trace, 2 border between zones
@@ -267,11 +268,11 @@ std::vector<TracedBorder> TraceBorders(const BasicLabelMap<T>& map, const ZoneMa
         if (e.vertical) {
             if (e.x == 0 || e.x == W || label(e.x - 1, e.y) == label(e.x, e.y))
                 return 0;
-            return zone(e.x - 1, e.y) == zone(e.x, e.y) ? 1 : 2;
+            return sameZone(e.x - 1, e.y, e.x, e.y) ? 1 : 2;
         }
         if (e.y == 0 || e.y == H || label(e.x, e.y - 1) == label(e.x, e.y))
             return 0;
-        return zone(e.x, e.y - 1) == zone(e.x, e.y) ? 1 : 2;
+        return sameZone(e.x, e.y - 1, e.x, e.y) ? 1 : 2;
     };
     const auto markSeen = [&](const EdgeRef& e) {
         if (e.vertical)
@@ -396,9 +397,9 @@ std::vector<TracedBorder> TraceBorders(const BasicLabelMap<T>& map, const ZoneMa
     return out;
 }
 
-template std::vector<TracedBorder> TraceBorders(const LabelMap&, const ZoneMap&, const BorderPlacement&,
+template std::vector<TracedBorder> TraceBorders(const LabelMap&, ZoneView, const BorderPlacement&,
                                                 const std::vector<BorderObstacle>&);
-template std::vector<TracedBorder> TraceBorders(const SmallLabelMap&, const ZoneMap&, const BorderPlacement&,
+template std::vector<TracedBorder> TraceBorders(const SmallLabelMap&, ZoneView, const BorderPlacement&,
                                                 const std::vector<BorderObstacle>&);
 
 std::vector<std::vector<TPointF>> ShapeBorders(const std::vector<TracedBorder>& borders,

@@ -45,7 +45,7 @@ struct TracedBorder {
 // Traces every border between two pieces of the same zone. Borders between zones are left to the
 // lines that made the zones; a border that reaches one ends on the nearest obstacle point.
 template <class T>
-std::vector<TracedBorder> TraceBorders(const BasicLabelMap<T>& map, const ZoneMap& zones, const BorderPlacement& place,
+std::vector<TracedBorder> TraceBorders(const BasicLabelMap<T>& map, ZoneView zones, const BorderPlacement& place,
                                        const std::vector<BorderObstacle>& obstacles);
 
 // Smooths and simplifies the traced borders, makes sure no two of them (nor a border and an

@@ -154,6 +154,37 @@ TEST(AutoCrack, KeptLinesStayAndNoRegionCrossesThem)
     }
 }
 
+// The zones of kept lines painted in bands of rows give the same edges as the whole region index
+// painted at once, two or four bytes a pixel, whatever the band height.
+TEST(AutoCrack, KeptLineZonesFromBandsMatchTheWholeIndex)
+{
+    const QImage picture = ShapesPicture(611, 437, 3);
+    CrackNetwork net = Fresh(picture);
+    for (const auto& points : {std::vector<TPointF> {{20.0f, 210.3f}, {300.0f, 260.7f}, {590.0f, 131.5f}},
+                               std::vector<TPointF> {{250.2f, 20.0f}, {233.7f, 240.1f}, {410.9f, 417.0f}},
+                               std::vector<TPointF> {{100.5f, 60.5f}, {160.0f, 61.0f}, {130.0f, 120.0f}, {100.5f, 60.5f}}}) {
+        Tooline line;
+        line.LineType = TLineType::LTpolyline;
+        for (const TPointF p : points)
+            line.AddCtrlPoint(p, kSmoothPointType);
+        AddPolylineAsPaths(net, line);
+    }
+    TrimAll(net);
+    QStringList ignored;
+    RebuildRegions(net, ignored);
+    ASSERT_GE(net.RegionCount(), 5);
+    const QRect area = FrameArea(net, picture.size());
+    const ZoneEdges whole = KeptLineZones(net, area, 0);
+    ASSERT_FALSE(whole.empty());
+    ASSERT_EQ(whole.Width(), area.width());
+    ASSERT_EQ(whole.Height(), area.height());
+    // The reference index (four bytes a pixel) marks the same edges.
+    const std::vector<std::int32_t> wide = RegionIndexMap(net, area, true);
+    EXPECT_EQ(whole, ZoneEdges::FromZones(ZoneMap(wide.begin(), wide.end()), area.width(), area.height()));
+    for (int rows : {1, 2, 7, 64, 256, area.height() - 1, area.height(), area.height() + 9})
+        EXPECT_EQ(KeptLineZones(net, area, rows), whole) << rows << " rows a band";
+}
+
 TEST(AutoCrack, ShapedBordersStayNearTheTracedOnesAndAreSplitWhenLong)
 {
     const QImage picture = ShapesPicture(400, 300, 9);

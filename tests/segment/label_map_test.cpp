@@ -1,5 +1,7 @@
 #include "segment/label_map.h"
 
+#include "segment/piece_borders.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,7 +86,7 @@ TEST(LabelMap, PinchesAreRemoved)
     }
     // A block across two zones is left to the line between the zones.
     LabelMap m = FromRows({"ab", "ba"});
-    EXPECT_FALSE(HasPinch(m, {0, 1, 0, 1}));
+    EXPECT_FALSE(HasPinch(m, ZoneMap {0, 1, 0, 1}));
 }
 
 TEST(LabelMap, EnclosedPiecesJoinTheirSurroundingPiece)
@@ -210,6 +212,66 @@ TEST(LabelMap, TwoByteLabelsCleanLikeFourByteOnesAndRefuseTooManyParts)
     EXPECT_TRUE(RelabelConnected(board, {}));
     EXPECT_EQ(board.Count, 90000);
     EXPECT_EQ(board.At(299, 299), 89999);
+}
+
+// Zones given only where they change (a bit per pixel each way) clean up and trace exactly as the
+// zone numbers themselves, for zones of one pixel's width, a zone in two parts, and maps one pixel
+// wide or high (where the pixel below is also the next one).
+TEST(LabelMap, ZoneEdgesCleanAndTraceLikeZoneNumbers)
+{
+    std::uint32_t state = 4242;
+    const auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    for (const auto& [w, h] : {std::pair {53, 41}, std::pair {1, 30}, std::pair {30, 1}}) {
+        LabelMap start;
+        start.Width = w;
+        start.Height = h;
+        const int across = (w + 4) / 5;
+        for (int i = 0; i < w * h; ++i) // blocks of 5 x 4 with noise
+            start.Label.push_back((i % w) / 5 + across * ((i / w) / 4) + (next() % 11 == 0 ? 1 : 0));
+        start.Count = across * ((h + 3) / 4) + 1;
+        PieceColours colours;
+        colours.Width = w;
+        colours.Height = h;
+        for (int i = 0; i < 3 * w * h; ++i)
+            colours.Pixels.push_back(std::uint8_t(next() >> 24));
+        ZoneMap zones;
+        for (int i = 0; i < w * h; ++i) {
+            const int x = i % w, y = i / w;
+            // A band a pixel wide, a slanted split, and zone 2 on both sides of zone 3.
+            zones.push_back(std::uint16_t(x == 17 || y == 9 ? 1 : (x + y / 2 < 30 ? 2 : (x % 23 < 12 ? 3 : 2))));
+        }
+        const ZoneEdges edges = ZoneEdges::FromZones(zones, w, h);
+        ASSERT_FALSE(edges.empty());
+        for (int target : {3, 25}) {
+            LabelMap a = start, b = start;
+            EXPECT_TRUE(CleanPieces(a, colours, zones, 6, target));
+            EXPECT_TRUE(CleanPieces(b, colours, edges, 6, target));
+            EXPECT_EQ(a.Count, b.Count) << w << " x " << h;
+            EXPECT_EQ(a.Label, b.Label) << w << " x " << h;
+            BorderPlacement place;
+            place.Frame = TRectF {0.0f, 0.0f, float(w), float(h)};
+            const auto ta = TraceBorders(a, zones, place, {});
+            const auto tb = TraceBorders(a, edges, place, {});
+            ASSERT_EQ(ta.size(), tb.size());
+            for (std::size_t k = 0; k < ta.size(); ++k) {
+                ASSERT_EQ(ta[k].Points.size(), tb[k].Points.size());
+                for (std::size_t j = 0; j < ta[k].Points.size(); ++j) {
+                    EXPECT_EQ(ta[k].Points[j].x, tb[k].Points[j].x);
+                    EXPECT_EQ(ta[k].Points[j].y, tb[k].Points[j].y);
+                }
+                EXPECT_EQ(ta[k].StartOnLine, tb[k].StartOnLine);
+                EXPECT_EQ(ta[k].EndOnLine, tb[k].EndOnLine);
+            }
+        }
+        // The raw steps too, on the uncleaned map.
+        LabelMap a = start, b = start;
+        EXPECT_EQ(RelabelConnected(a, zones), RelabelConnected(b, edges));
+        EXPECT_EQ(a.Label, b.Label);
+        EXPECT_EQ(HasPinch(a, zones), HasPinch(b, edges));
+        EXPECT_EQ(RemovePinches(a, zones), RemovePinches(b, edges));
+        EXPECT_EQ(AbsorbEnclosedPieces(a, zones), AbsorbEnclosedPieces(b, edges));
+        EXPECT_EQ(a.Label, b.Label);
+    }
 }
 
 } // namespace
