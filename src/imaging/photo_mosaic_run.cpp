@@ -2,6 +2,7 @@
 
 #include "base/parallel_for.h"
 #include "imaging/lab_colour.h"
+#include "imaging/paint_pool.h"
 #include "imaging/photo_assignment.h"
 #include "imaging/photo_search.h"
 
@@ -56,7 +57,7 @@ struct KeptRegion {
 KeptRegion KeepRegion(const TRegionJob& job, const QImage& source, int sampleSize, const std::optional<PhotoChoice>& choice)
 {
     KeptRegion k;
-    k.Work = PrepareRegion(job.Index, job.Outline, source, sampleSize, k.Log, false);
+    RunOnPaintPool([&] { k.Work = PrepareRegion(job.Index, job.Outline, source, sampleSize, k.Log, false); });
     if (k.Work.TurnSamples.empty())
         return k;
     k.LastCount = k.Work.CurrentSample().Count;
@@ -137,7 +138,8 @@ TPhotoMosaicPlan PlanPhotoMosaic(std::span<const TRegionJob> jobs, const QImage&
                 return;
             const TRegionJob& job = jobs[std::size_t(i)];
             QStringList log;
-            const TRegionWork w = PrepareRegion(job.Index, job.Outline, source, params.RegionSampleSize, log, false);
+            TRegionWork w;
+            RunOnPaintPool([&] { w = PrepareRegion(job.Index, job.Outline, source, params.RegionSampleSize, log, false); });
             RegionPlan& plan = plans[std::size_t(i)];
             if (w.Valid)
                 plan.centre = CentreOf(w.Bounds);

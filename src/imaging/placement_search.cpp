@@ -24,6 +24,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -345,6 +351,32 @@ PreparedPhoto::PreparedPhoto(const TPattern& photo, PlacementKernel kernel)
     PreparePhoto(photo, rows, kPrepStride, kernel, rg_, bl_, sq_);
 }
 
+namespace {
+
+// A block of `words` words, uninitialised, on large pages where the system offers them: tens of
+// megabytes on small pages cost thousands of page faults, as much time as packing the photos.
+std::uint32_t* AllocateWords(std::size_t words)
+{
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    const std::size_t bytes = std::max<std::size_t>(1, words * sizeof(std::uint32_t));
+    if (bytes >= kLargePage) {
+        const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        if (void* p = std::aligned_alloc(kLargePage, rounded)) {
+#if defined(__linux__)
+            madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+            return static_cast<std::uint32_t*>(p);
+        }
+    }
+    if (void* p = std::malloc(bytes))
+        return static_cast<std::uint32_t*>(p);
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void PackedPhotoSet::FreeWords::operator()(std::uint32_t* p) const { std::free(p); }
+
 PackedPhotoSet::PackedPhotoSet(std::span<const TPattern> photos, PlacementKernel kernel, int threads)
 {
     bool small = true;
@@ -364,8 +396,17 @@ PackedPhotoSet::PackedPhotoSet(std::span<const TPattern> photos, PlacementKernel
         if (valid)
             words += 5 * (std::size_t(p.Width) * std::size_t(stride) + 16);
     }
-    words_.assign(words, 0u);
+    words_.reset(AllocateWords(words));
     views_.resize(photos.size());
+    // Cleared by all threads, a large page each, so that no two threads fault on the same page.
+    constexpr std::size_t kChunkWords = (std::size_t(2) << 20) / sizeof(std::uint32_t);
+    const int chunks = int((words + kChunkWords - 1) / kChunkWords);
+    ParallelForOptions clearing;
+    clearing.Threads = threads;
+    ParallelFor(chunks, [&](int c, int) {
+        const std::size_t first = std::size_t(c) * kChunkWords;
+        std::fill(words_.get() + first, words_.get() + std::min(words, first + kChunkWords), 0u);
+    }, clearing);
     ParallelForOptions options;
     options.Threads = threads;
     ParallelFor(int(photos.size()), [&](int index, int) {
@@ -377,7 +418,7 @@ PackedPhotoSet::PackedPhotoSet(std::span<const TPattern> photos, PlacementKernel
         if (!(p.Width >= 0 && p.Width <= kPatternSide && p.Height >= 0 && p.Height <= kPatternSide))
             return;
         const std::size_t plane = std::size_t(p.Width) * std::size_t(stride) + 16;
-        std::uint32_t* base = words_.data() + offsets[i];
+        std::uint32_t* base = words_.get() + offsets[i];
         v.rg = base;
         v.bl = base + plane;
         v.sq = base + 2 * plane;

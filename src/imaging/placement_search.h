@@ -6,6 +6,7 @@
 #include "imaging/pattern_match.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -113,7 +114,13 @@ public:
     const placement_detail::PhotoView& View(int i) const { return views_[std::size_t(i)]; }
 
 private:
-    std::vector<std::uint32_t> words_;
+    struct FreeWords {
+        void operator()(std::uint32_t* p) const;
+    };
+    // Allocated uninitialised (on large pages where offered) and cleared by all threads, a large
+    // page each: first touched by the caller alone, the pages of the block took as long as the
+    // packing itself.
+    std::unique_ptr<std::uint32_t[], FreeWords> words_;
     std::vector<placement_detail::PhotoView> views_;
 };
 
