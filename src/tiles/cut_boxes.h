@@ -1,12 +1,13 @@
 #pragma once
 // Small helpers shared by the cutting passes of the filler (cut pieces, rows of cut tiles, sliver
-// absorbing): a convex piece as a clipping loop, and axis-aligned boxes that rule out pairs of
-// polygons before any clipping is asked for.
+// absorbing, settling): a convex piece as a clipping loop, axis-aligned boxes that rule out pairs
+// of polygons before any clipping is asked for, and the centroid of a set of loops.
 
 #include "geometry/polygon_clip.h"
 #include "tiles/fill_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tess::fill {
 
@@ -55,6 +56,25 @@ inline CutBox BoxOf(const Polygon& p)
     for (const PointD& q : p)
         b.Add(q.x, q.y);
     return b;
+}
+
+// The centroid of a set of loops; the middle of their box where they hold no area.
+inline Vec Centroid(const Polygons& ps)
+{
+    double a = 0.0, x = 0.0, y = 0.0;
+    for (const Polygon& p : ps)
+        for (size_t i = 0; i < p.size(); ++i) {
+            const PointD u = p[i], v = p[(i + 1) % p.size()];
+            const double c = u.x * v.y - v.x * u.y;
+            a += c;
+            x += (u.x + v.x) * c;
+            y += (u.y + v.y) * c;
+        }
+    if (std::fabs(a) < 1e-12) {
+        const CutBox b = BoxOf(ps);
+        return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+    }
+    return {x / (3 * a), y / (3 * a)};
 }
 
 } // namespace tess::fill

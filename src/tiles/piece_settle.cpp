@@ -27,21 +27,6 @@ constexpr int kMaxRemoved = 3;
 constexpr double kSnug = 0.3;
 constexpr int kRounds = 3;
 
-Vec Centroid(const Polygon& p)
-{
-    double a = 0.0, x = 0.0, y = 0.0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        const PointD u = p[i], v = p[(i + 1) % p.size()];
-        const double c = u.x * v.y - v.x * u.y;
-        a += c;
-        x += (u.x + v.x) * c;
-        y += (u.y + v.y) * c;
-    }
-    if (std::fabs(a) < 1e-12)
-        return p.empty() ? Vec{} : Vec{p[0].x, p[0].y};
-    return {x / (3 * a), y / (3 * a)};
-}
-
 // Signed area of a loop clipped to a convex polygon's half planes (Sutherland-Hodgman: for a
 // concave loop the pieces come out joined by edges of no area, which the sum does not see).
 double ClippedArea(const std::vector<Vec>& loop, const Poly& convex, std::vector<Vec>& poly, std::vector<Vec>& next)
@@ -202,6 +187,18 @@ TileFrame Search(const AreaSet& avail, const Poly& base, const TileFrame& seed, 
 
 // Pairs of cut pieces of different tiles, together well under a tile: one tile laid over both
 // takes them and the grout between them. Returns the number of pairs merged.
+// Cuts the tile placed at `f` from what `avail` leaves into convex pieces appended to `made`
+// (empty on entry); returns the area they keep.
+double CutAt(const Polygons& avail, const Poly& base, const TileFrame& f, double tileArea, double minArea,
+             std::vector<CutPiece>& made)
+{
+    SplitCut(Intersect(avail, {PolyLoop(Placed(base, f.centre, f.angle))}), f, tileArea, minArea, made);
+    double kept = 0.0;
+    for (const CutPiece& m : made)
+        kept += m.Area;
+    return kept;
+}
+
 int MergeRound(const Polygons& room, const Loops& tiles, std::vector<CutPiece>& pieces, std::vector<TileFrame>& start,
                const CutParams& params)
 {
@@ -274,10 +271,7 @@ int MergeRound(const Polygons& room, const Loops& tiles, std::vector<CutPiece>& 
             if (bestArea < both + kMinGain * tileArea)
                 continue;
             std::vector<CutPiece> made;
-            SplitCut(Intersect(avail, {PolyLoop(Placed(base, best.centre, best.angle))}), best, tileArea, params.MinArea, made);
-            double kept = 0.0;
-            for (const CutPiece& m : made)
-                kept += m.Area;
+            const double kept = CutAt(avail, base, best, tileArea, params.MinArea, made);
             if (made.empty() || kept < both + kMinGain * tileArea)
                 continue;
             pieces[i] = std::move(made.front());
@@ -517,16 +511,13 @@ int SettlePieces(const Polygons& room, const std::vector<PlacedTile>& whole, std
             const TileFrame from = start[i];
             const CutBox zone = BoxOf({PolyLoop(Placed(base, from.centre, from.angle))}).Grown(reach);
             const Polygons avail = RoomAround(room, tiles, pieces, i, zone, g);
-            const Vec pivot = Centroid(q.Outline);
+            const Vec pivot = Centroid({q.Outline});
             double bestArea = 0.0;
             const TileFrame best = Search(AreaSet(avail), base, q.Frame, pivot, from, maxShift, g, &bestArea);
             if (bestArea < q.Area + kMinGain * tileArea)
                 continue;
             std::vector<CutPiece> made;
-            SplitCut(Intersect(avail, {PolyLoop(Placed(base, best.centre, best.angle))}), best, tileArea, params.MinArea, made);
-            double kept = 0.0;
-            for (const CutPiece& m : made)
-                kept += m.Area;
+            const double kept = CutAt(avail, base, best, tileArea, params.MinArea, made);
             if (kept < q.Area + kMinGain * tileArea)
                 continue;
             pieces[i] = std::move(made.front());

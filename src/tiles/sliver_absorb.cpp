@@ -20,24 +20,6 @@ constexpr int kRounds = 3;
 // Cut pieces are tried moved this many spacings along their tile's axes.
 constexpr double kGrowStep = 1.0;
 
-Vec Centroid(const Polygons& ps)
-{
-    double a = 0.0, x = 0.0, y = 0.0;
-    for (const Polygon& p : ps)
-        for (size_t i = 0; i < p.size(); ++i) {
-            const PointD u = p[i], v = p[(i + 1) % p.size()];
-            const double c = u.x * v.y - v.x * u.y;
-            a += c;
-            x += (u.x + v.x) * c;
-            y += (u.y + v.y) * c;
-        }
-    if (std::fabs(a) < 1e-12) {
-        const CutBox b = BoxOf(ps);
-        return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
-    }
-    return {x / (3 * a), y / (3 * a)};
-}
-
 // The whole tiles as loops with their boxes, made once for every round.
 struct WholeTiles {
     Polygons loops;
