@@ -349,12 +349,9 @@ QByteArray PlanDigest(const QImage& picture, const AutoCrackParams& params, cons
     return hash.result().toHex().left(16);
 }
 
-// The lines a run plans stay the same from one version to the next (a picture large enough to be
-// cut at a smaller scale and settled again at full size; kept lines; another method; pictures in
-// other formats with the same pixels).
-TEST(AutoCrack, RunsPlanTheSameLinesAsBefore)
+// A fresh network over the 1100 x 900 test picture with one polyline drawn across it.
+CrackNetwork CrossedOnce(const QImage& picture)
 {
-    const QImage picture = ShapesPicture(1100, 900, 3);
     CrackNetwork lined = Fresh(picture);
     Tooline line;
     line.LineType = TLineType::LTpolyline;
@@ -362,6 +359,16 @@ TEST(AutoCrack, RunsPlanTheSameLinesAsBefore)
         line.AddCtrlPoint(p, kSmoothPointType);
     AddPolylineAsPaths(lined, line);
     TrimAll(lined);
+    return lined;
+}
+
+// The lines a run plans stay the same from one version to the next (a picture large enough to be
+// cut at a smaller scale and settled again at full size; kept lines; another method; pictures in
+// other formats with the same pixels).
+TEST(AutoCrack, RunsPlanTheSameLinesAsBefore)
+{
+    const QImage picture = ShapesPicture(1100, 900, 3);
+    const CrackNetwork lined = CrossedOnce(picture);
     struct Case {
         const char* name;
         QImage picture;
@@ -412,13 +419,7 @@ bool SamePaths(const AutoCrackPlan& x, const AutoCrackPlan& y)
 TEST(AutoCrack, TwoByteLabelsPlanExactlyLikeFourByteLabels)
 {
     const QImage picture = ShapesPicture(1100, 900, 3);
-    CrackNetwork lined = Fresh(picture);
-    Tooline line;
-    line.LineType = TLineType::LTpolyline;
-    for (const TPointF p : {TPointF {20.0f, 310.3f}, TPointF {500.0f, 460.7f}, TPointF {1080.0f, 330.0f}})
-        line.AddCtrlPoint(p, kSmoothPointType);
-    AddPolylineAsPaths(lined, line);
-    TrimAll(lined);
+    const CrackNetwork lined = CrossedOnce(picture);
     struct Case {
         int regions;
         bool keepLines;
