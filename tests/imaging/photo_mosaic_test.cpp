@@ -651,6 +651,16 @@ TEST(PhotoMosaic, PiecesCoverEveryPixelOfTheirRegion)
         QStringList log;
         const TRegionWork work = PrepareRegion(0, c.outline, source, 30, log, false);
         ASSERT_TRUE(work.Valid);
+        const auto drawn = [&](const QImage& picture, int turn, const MatchWindow& window) {
+            PhotoChoice choice;
+            choice.Photo = 1;
+            choice.Turn = turn;
+            choice.Match.Window = window;
+            const PhotoPiece piece = MakePhotoPiece(work, choice, lib.content.Samples[1], picture, 50, 0.0, source.size());
+            QImage mosaic = Blank(400, 400, 0x00000000u);
+            DrawPhotoPiece(mosaic, piece);
+            return CoverageOf(mosaic, region, QRectF());
+        };
         // The match at each corner of the photo sample, under every turn.
         for (int turn = 0; turn < kTurnCount; ++turn) {
             const TPattern& sample = work.TurnSamples[std::size_t(turn)];
@@ -658,14 +668,7 @@ TEST(PhotoMosaic, PiecesCoverEveryPixelOfTheirRegion)
             const int w = sample.MaxX - sample.MinX + 1, h = sample.MaxY - sample.MinY + 1;
             for (const QPoint corner : {QPoint(0, 0), QPoint(50 - w, 0), QPoint(0, 50 - h), QPoint(50 - w, 50 - h)}) {
                 SCOPED_TRACE(::testing::Message() << "turn " << turn << " window at " << corner.x() << "," << corner.y());
-                PhotoChoice choice;
-                choice.Photo = 1;
-                choice.Turn = turn;
-                choice.Match.Window = MatchWindow{corner.x(), corner.y(), corner.x() + w - 1, corner.y() + h - 1};
-                const PhotoPiece piece = MakePhotoPiece(work, choice, lib.content.Samples[1], photo, 50, 0.0, source.size());
-                QImage mosaic = Blank(400, 400, 0x00000000u);
-                DrawPhotoPiece(mosaic, piece);
-                const Coverage got = CoverageOf(mosaic, region, QRectF());
+                const Coverage got = drawn(photo, turn, MatchWindow{corner.x(), corner.y(), corner.x() + w - 1, corner.y() + h - 1});
                 EXPECT_EQ(got.uncovered, 0);
                 EXPECT_EQ(got.white, 0);
                 EXPECT_EQ(got.share, 0);
@@ -679,15 +682,8 @@ TEST(PhotoMosaic, PiecesCoverEveryPixelOfTheirRegion)
             p.setCompositionMode(QPainter::CompositionMode_Clear);
             p.fillRect(0, 0, 250, 125, Qt::transparent);
             p.end();
-            PhotoChoice choice;
-            choice.Photo = 1;
-            choice.Turn = 0;
             const TPattern& sample = work.TurnSamples[0];
-            choice.Match.Window = MatchWindow{0, 0, sample.MaxX - sample.MinX, sample.MaxY - sample.MinY};
-            const PhotoPiece piece = MakePhotoPiece(work, choice, lib.content.Samples[1], clear, 50, 0.0, source.size());
-            QImage mosaic = Blank(400, 400, 0x00000000u);
-            DrawPhotoPiece(mosaic, piece);
-            const Coverage got = CoverageOf(mosaic, region, QRectF());
+            const Coverage got = drawn(clear, 0, MatchWindow{0, 0, sample.MaxX - sample.MinX, sample.MaxY - sample.MinY});
             EXPECT_EQ(got.uncovered, 0);
             EXPECT_EQ(got.share, 0);
             EXPECT_EQ(got.outside, 0);
