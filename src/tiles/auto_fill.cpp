@@ -4,6 +4,7 @@
 #include "base/random.h"
 #include "crack/regions.h"
 #include "tiles/band_packer.h"
+#include "tiles/cut_boxes.h"
 #include "tiles/filler_overlap.h"
 #include "tiles/cut_pieces.h"
 #include "tiles/sliver_absorb.h"
@@ -78,19 +79,12 @@ namespace {
 // corners in the body's own frame, and the whole tile's box relative to the piece.
 TilePlacement PiecePlacement(const CutPiece& piece, const Poly& base, const AutoFillParams& params)
 {
-    double cx = 0.0, cy = 0.0, a2 = 0.0;
     const Polygon& o = piece.Outline;
-    for (size_t i = 0; i < o.size(); ++i) {
-        const PointD p = o[i], q = o[(i + 1) % o.size()];
-        const double w = p.x * q.y - q.x * p.y;
-        a2 += w;
-        cx += (p.x + q.x) * w;
-        cy += (p.y + q.y) * w;
-    }
+    const Vec middle = Centroid({o});
     TilePlacement t;
     t.Cut = true;
-    t.X = float(cx / (3.0 * a2) / kCellUnitsPerWorld);
-    t.Y = float(cy / (3.0 * a2) / kCellUnitsPerWorld);
+    t.X = float(middle.x / kCellUnitsPerWorld);
+    t.Y = float(middle.y / kCellUnitsPerWorld);
     t.Angle = float(std::remainder(piece.Frame.angle, 2 * kPi));
     const Vec centre{double(t.X) * kCellUnitsPerWorld, double(t.Y) * kCellUnitsPerWorld};
     const double c = std::cos(double(t.Angle)), s = std::sin(double(t.Angle));
