@@ -85,6 +85,22 @@ TEST(AutoCrack, RegionsFollowThePictureBetterThanABlindPattern)
     }
 }
 
+// The two plans hold the same lines point for point, and the same angles unless `angles` is false.
+bool SamePaths(const AutoCrackPlan& x, const AutoCrackPlan& y, bool angles = true)
+{
+    if (x.Paths.size() != y.Paths.size())
+        return false;
+    for (std::size_t i = 0; i < x.Paths.size(); ++i) {
+        if (x.Paths[i].ct != y.Paths[i].ct)
+            return false;
+        for (int k = 0; k < x.Paths[i].ct; ++k)
+            if (x.Paths[i].pn[k].P.x != y.Paths[i].pn[k].P.x || x.Paths[i].pn[k].P.y != y.Paths[i].pn[k].P.y ||
+                (angles && x.Paths[i].pn[k].Angle != y.Paths[i].pn[k].Angle))
+                return false;
+    }
+    return true;
+}
+
 TEST(AutoCrack, TheSameSeedGivesTheSameLines)
 {
     const QImage picture = ShapesPicture(500, 400, 11);
@@ -97,20 +113,8 @@ TEST(AutoCrack, TheSameSeedGivesTheSameLines)
     params.Seed = 43;
     const auto c = PlanAutoCrack(picture, start, params);
     ASSERT_TRUE(a && b && c);
-    const auto same = [](const AutoCrackPlan& x, const AutoCrackPlan& y) {
-        if (x.Paths.size() != y.Paths.size())
-            return false;
-        for (std::size_t i = 0; i < x.Paths.size(); ++i) {
-            if (x.Paths[i].ct != y.Paths[i].ct)
-                return false;
-            for (int k = 0; k < x.Paths[i].ct; ++k)
-                if (x.Paths[i].pn[k].P.x != y.Paths[i].pn[k].P.x || x.Paths[i].pn[k].P.y != y.Paths[i].pn[k].P.y)
-                    return false;
-        }
-        return true;
-    };
-    EXPECT_TRUE(same(*a, *b));
-    EXPECT_FALSE(same(*a, *c));
+    EXPECT_TRUE(SamePaths(*a, *b, false));
+    EXPECT_FALSE(SamePaths(*a, *c, false));
 }
 
 TEST(AutoCrack, KeptLinesStayAndNoRegionCrossesThem)
@@ -395,21 +399,6 @@ TEST(AutoCrack, RunsPlanTheSameLinesAsBefore)
                   std::string(c.digest))
             << c.name;
     }
-}
-
-bool SamePaths(const AutoCrackPlan& x, const AutoCrackPlan& y)
-{
-    if (x.Paths.size() != y.Paths.size())
-        return false;
-    for (std::size_t i = 0; i < x.Paths.size(); ++i) {
-        if (x.Paths[i].ct != y.Paths[i].ct)
-            return false;
-        for (int k = 0; k < x.Paths[i].ct; ++k)
-            if (x.Paths[i].pn[k].P.x != y.Paths[i].pn[k].P.x || x.Paths[i].pn[k].P.y != y.Paths[i].pn[k].P.y ||
-                x.Paths[i].pn[k].Angle != y.Paths[i].pn[k].Angle)
-                return false;
-    }
-    return true;
 }
 
 // A run works with two-byte labels from the superpixels on; the same pieces handed over with
